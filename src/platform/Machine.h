@@ -1,0 +1,105 @@
+// The one interface between the game's services and the world. Everything the
+// services need of a platform (time, keys, the screen, sound, bell, printer)
+// goes through here; the backends (sim, window, terminal) implement it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/KeyEvent.h"
+#include "platform/ScreenModel.h"
+
+namespace vokar {
+
+// All time is one integer count of timer clocks.
+using Clocks = std::int64_t;
+inline constexpr Clocks kClocksPerSecond = 1193182;
+inline constexpr Clocks kSystemTickClocks = 65536;  // the regular clock tick, ~18.2 Hz
+inline constexpr Clocks kMelodyTickClocks = 2048;   // the melody player's tick, ~582.6 Hz
+inline constexpr Clocks kNoDeadline = INT64_MAX;
+
+struct TimeOfDay {
+  int hours = 0;  // 0-23
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+// What the tone output plays at the moment: a square wave of
+// 1193182 / divisor Hz, or nothing.
+struct ToneOutput {
+  std::uint16_t divisor = 0;  // 0: silent
+};
+
+// Describes the tone item that started on a tick (for the simulator's log).
+struct ToneStart {
+  bool started = false;
+  bool gap = false;          // a note's silent tail rather than a note or pause
+  std::uint16_t ticks = 0;   // length in melody ticks
+  std::uint16_t hz = 0;      // 0 for silence
+};
+
+// The consumer side of the tone queue. The Machine calls tick() once per
+// melody tick while running() is true: on the audio thread where sound plays,
+// or from the clock where it does not. tick() must not allocate or lock.
+class ToneTicker {
+ public:
+  virtual ~ToneTicker() = default;
+  virtual bool running() const = 0;
+  virtual ToneStart tick() = 0;
+  virtual ToneOutput output() const = 0;
+};
+
+enum class PrinterStatus { Ok, Timeout, OutOfPaper, Fault, IoError };
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // Timer clocks since the program started.
+  virtual Clocks now() = 0;
+  // Local time of day, cut to whole hundredths, from one reading.
+  virtual TimeOfDay timeOfDay() = 0;
+
+  // Blocks until a key event arrives or the clock reaches `deadline`
+  // (absolute, in timer clocks); returns the event or nothing. It may also
+  // return nothing earlier (the simulator does so on every tick at which a
+  // tone item starts or the player stops), so callers loop. Presents a
+  // pending frame before blocking. Never busy-waits.
+  virtual std::optional<KeyEvent> nextEvent(Clocks deadline) = 0;
+
+  // One step of the game has run (the simulator charges its step cost).
+  virtual void stepTaken() {}
+
+  // The screen model the backend shows. Set once; the backend only reads it.
+  virtual void attachScreen(const ScreenModel* model) = 0;
+  // Takes the display into the game's 80 x 25 mode; false if it cannot show it.
+  virtual bool enterGameMode() { return true; }
+  // The model changed; the backend presents it when it likes (at most once per
+  // display refresh, always before it blocks). Must not block.
+  virtual void screenChanged() = 0;
+  // Gives the display back as it was before the program (the model is left
+  // blank by the caller).
+  virtual void restoreStartupScreen() = 0;
+  // Whether the program's standard input and output are its console (the
+  // fatal stop leaves out its wait for a key otherwise).
+  virtual bool isConsole() const { return true; }
+
+  // The short beep of the number input.
+  virtual void bell() = 0;
+  // One byte to the printer; a printer that is missing or unready fails.
+  virtual PrinterStatus printerWrite(std::uint8_t byte) = 0;
+
+  // The tone queue's consumer. Attached once at start.
+  virtual void attachTicker(ToneTicker* ticker) = 0;
+  // The producer has started an idle player: its first tick comes one melody
+  // tick from now. Called on the game thread.
+  virtual void tickerStarted() = 0;
+  // Brings the ticker up to date with the clock where the clock drives it
+  // (a no-op where an audio thread does). Called on the game thread.
+  virtual void syncTicker() = 0;
+  // The player was silenced at the program's end: stop the tone at once.
+  virtual void tickerSilenced() {}
+};
+
+}  // namespace vokar
