@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/KeyEvent.h"
 #include "platform/ScreenModel.h"
@@ -50,6 +51,13 @@ class ToneTicker {
   virtual ToneOutput output() const = 0;
 };
 
+// Thrown out of nextEvent when the user ends the program from outside the
+// game (the window closed, a terminating signal): the program ends as
+// endProgram does, with `status`.
+struct QuitRequested {
+  int status = 0;
+};
+
 enum class PrinterStatus { Ok, Timeout, OutOfPaper, Fault, IoError };
 
 class Machine {
@@ -84,6 +92,10 @@ class Machine {
   // Whether the program's standard input and output are its console (the
   // fatal stop leaves out its wait for a key otherwise).
   virtual bool isConsole() const { return true; }
+
+  // A line for standard error once the screen is given back (for instance
+  // that the game ran silent), or empty.
+  virtual std::string deferredNotice() const { return {}; }
 
   // The short beep of the number input.
   virtual void bell() = 0;

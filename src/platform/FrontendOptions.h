@@ -1,0 +1,15 @@
+// What the command line sets for the window and terminal frontends.
+#pragma once
+
+#include <string>
+
+namespace vokar {
+
+struct FrontendOptions {
+  int volume = 60;        // 0-100
+  bool mute = false;
+  std::string printerPath;  // empty: no printer attached
+  bool fullscreen = false;
+};
+
+}  // namespace vokar
