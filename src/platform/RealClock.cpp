@@ -8,15 +8,18 @@ namespace vokar {
 
 Clocks RealClock::toClocks(std::chrono::steady_clock::duration d) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-  // ns * 1193182 / 1e9 without overflow for centuries of uptime.
-  return static_cast<Clocks>((static_cast<__int128>(ns) * kClocksPerSecond) / 1000000000);
+  // Split at whole seconds so the product cannot overflow.
+  const std::int64_t secs = ns / 1000000000;
+  const std::int64_t rest = ns % 1000000000;
+  return secs * kClocksPerSecond + rest * kClocksPerSecond / 1000000000;
 }
 
 std::chrono::steady_clock::time_point RealClock::at(Clocks t) const {
   if (t == kNoDeadline) return std::chrono::steady_clock::time_point::max();
-  const auto ns = static_cast<std::int64_t>((static_cast<__int128>(t) * 1000000000 +
-                                             kClocksPerSecond - 1) /
-                                            kClocksPerSecond);
+  const std::int64_t secs = t / kClocksPerSecond;
+  const std::int64_t rest = t % kClocksPerSecond;
+  const std::int64_t ns = secs * 1000000000 + (rest * 1000000000 + kClocksPerSecond - 1) /
+                                                  kClocksPerSecond;
   return start_ + std::chrono::nanoseconds(ns);
 }
 
