@@ -244,7 +244,9 @@ KeyEvent KeyTrap::waitBufferedKey() {
   }
 }
 
-void KeyTrap::addEndStep(std::function<void()> step) { endSteps_.push_back(std::move(step)); }
+void KeyTrap::addEndStep(std::function<void()> step) {
+  endSteps_.push_back(std::move(step));
+}
 
 void KeyTrap::runEndSteps() {
   for (auto& step : endSteps_) step();

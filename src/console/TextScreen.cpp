@@ -147,8 +147,8 @@ void TextScreen::drawKeyLabels() {
     const std::string label = std::to_string(key);
     int col = (key - 1) * 8 + 1;
     for (char ch : label) {
-      model_.cells[24][col - 1] = Cell{static_cast<std::uint8_t>(ch),
-                                       static_cast<std::uint8_t>(foreground_)};
+      model_.cells[24][col - 1] =
+          Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(foreground_)};
       ++col;
     }
   }

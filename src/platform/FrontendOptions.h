@@ -6,7 +6,7 @@
 namespace vokar {
 
 struct FrontendOptions {
-  int volume = 60;        // 0-100
+  int volume = 60;  // 0-100
   bool mute = false;
   std::string printerPath;  // empty: no printer attached
   bool fullscreen = false;

@@ -54,12 +54,12 @@ inline constexpr std::uint8_t kModAlt = 4;
 // 10), Esc 27, Backspace 8, Tab 9 (Shift+Tab none), Ctrl+letter 1-26.
 struct KeyEvent {
   Key key = Key::None;
-  bool press = true;            // false: release
-  std::uint8_t mods = 0;        // kModShift | kModCtrl | kModAlt held with the key
-  std::uint8_t base = 0;        // Key::Char: the key's unshifted ASCII ('a', '7', '/', ' ')
-  std::uint8_t ch = 0;          // the character typed (code page 437), 0 if none
-  bool keypad = false;          // Up/Down/Left/Right/Home/... came from the numeric keypad
-  std::uint16_t physical = 0;   // the backend's own code for the physical key (informative)
+  bool press = true;           // false: release
+  std::uint8_t mods = 0;       // kModShift | kModCtrl | kModAlt held with the key
+  std::uint8_t base = 0;       // Key::Char: the key's unshifted ASCII ('a', '7', '/', ' ')
+  std::uint8_t ch = 0;         // the character typed (code page 437), 0 if none
+  bool keypad = false;         // Up/Down/Left/Right/Home/... came from the numeric keypad
+  std::uint16_t physical = 0;  // the backend's own code for the physical key (informative)
 
   bool operator==(const KeyEvent&) const = default;
 };

@@ -35,9 +35,9 @@ struct ToneOutput {
 // Describes the tone item that started on a tick (for the simulator's log).
 struct ToneStart {
   bool started = false;
-  bool gap = false;          // a note's silent tail rather than a note or pause
-  std::uint16_t ticks = 0;   // length in melody ticks
-  std::uint16_t hz = 0;      // 0 for silence
+  bool gap = false;         // a note's silent tail rather than a note or pause
+  std::uint16_t ticks = 0;  // length in melody ticks
+  std::uint16_t hz = 0;     // 0 for silence
 };
 
 // The consumer side of the tone queue. The Machine calls tick() once per

@@ -18,8 +18,8 @@ std::chrono::steady_clock::time_point RealClock::at(Clocks t) const {
   if (t == kNoDeadline) return std::chrono::steady_clock::time_point::max();
   const std::int64_t secs = t / kClocksPerSecond;
   const std::int64_t rest = t % kClocksPerSecond;
-  const std::int64_t ns = secs * 1000000000 + (rest * 1000000000 + kClocksPerSecond - 1) /
-                                                  kClocksPerSecond;
+  const std::int64_t ns =
+      secs * 1000000000 + (rest * 1000000000 + kClocksPerSecond - 1) / kClocksPerSecond;
   return start_ + std::chrono::nanoseconds(ns);
 }
 

@@ -18,8 +18,8 @@ struct Cell {
 
 struct InputCursor {
   bool visible = false;
-  int row = 1;  // 1-25
-  int col = 1;  // 1-80
+  int row = 1;             // 1-25
+  int col = 1;             // 1-80
   bool lowerHalf = false;  // insert mode: only the lower half of the cell is inverted
 };
 
@@ -27,8 +27,8 @@ struct ScreenModel {
   std::array<std::array<Cell, kCols>, kRows> cells{};
   // 16 entries of the 64-colour set; entry 0 is the background of every cell.
   std::array<std::uint8_t, 16> palette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-  int cursorRow = 1;  // 1-25
-  int cursorCol = 1;  // 1-81 (81: the line is full)
+  int cursorRow = 1;      // 1-25
+  int cursorCol = 1;      // 1-81 (81: the line is full)
   bool gameMode = false;  // false: the start-up screen (before the mode switch, after the end)
   bool keyLabels = false;
   InputCursor input;

@@ -20,7 +20,9 @@ float RandomSource::nextRandom() {
   return static_cast<float>(seed_) / 16777216.0f;
 }
 
-float RandomSource::floorOf(float x) { return std::floor(x); }
+float RandomSource::floorOf(float x) {
+  return std::floor(x);
+}
 
 float secondsSinceMidnight(Machine& machine) {
   const TimeOfDay t = machine.timeOfDay();

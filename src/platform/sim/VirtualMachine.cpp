@@ -12,8 +12,7 @@ void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
 
 TimeOfDay VirtualMachine::timeOfDay() {
   // Whole hundredths elapsed: floor(now * 100 / clocks-per-second).
-  const std::int64_t centis =
-      (startCentis_ + now_ * 100 / kClocksPerSecond) % (24LL * 360000);
+  const std::int64_t centis = (startCentis_ + now_ * 100 / kClocksPerSecond) % (24LL * 360000);
   TimeOfDay t;
   t.hours = static_cast<int>(centis / 360000);
   t.minutes = static_cast<int>(centis / 6000 % 60);

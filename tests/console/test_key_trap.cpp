@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/Errors.h"
+#include "console/KeyTrap.h"
+#include "console/TextScreen.h"
+#include "platform/sim/VirtualMachine.h"
+
+namespace vokar {
+namespace {
+
+constexpr int kMenu = 2;
+constexpr int kFarewell = 8;
+
+Clocks seconds(double s) {
+  return static_cast<Clocks>(s * kClocksPerSecond);
+}
+
+class TrapTest : public ::testing::Test {
+ protected:
+  VirtualMachine vm;
+  TextScreen screen{vm};
+  KeyTrap traps{vm, screen};
+
+  void armGameTraps() {
+    traps.setKeyTrap(10, kFarewell);
+    traps.keyTrapOn(10);
+    traps.setKeyTrap(1, kMenu);
+    traps.keyTrapOn(1);
+  }
+  void tap(Clocks at, KeyEvent e) {
+    vm.queueKey(at, e);
+    e.press = false;
+    vm.queueKey(at, e);
+  }
+  std::vector<KeyEvent> drainBuffer() {
+    std::vector<KeyEvent> out;
+    while (auto k = traps.takeBufferedKey()) out.push_back(*k);
+    return out;
+  }
+};
+
+TEST_F(TrapTest, UninterruptedWaitsLastTheirTicks) {
+  struct Case {
+    int seconds;
+    Clocks ticks;
+  };
+  for (const Case c : {Case{10, 182}, Case{5, 91}, Case{1, 18}, Case{3, 55}, Case{2, 36}}) {
+    VirtualMachine m;
+    TextScreen s{m};
+    KeyTrap t{m, s};
+    t.waitSeconds(c.seconds);
+    EXPECT_EQ(m.now(), c.ticks * kSystemTickClocks) << c.seconds << " s";
+  }
+}
+
+TEST_F(TrapTest, WaitCountsFromTheFirstTickAfterItsStart) {
+  // Started just after a tick: one tick less than its length is left over.
+  vm.setStepCost(0);
+  traps.waitSeconds(1);  // to tick 18 exactly
+  vm.setStepCost(kSystemTickClocks - 10);
+  vm.stepTaken();  // now just before tick 19
+  const Clocks start = vm.now();
+  traps.waitSeconds(5);
+  EXPECT_EQ(vm.now(), (18 + 91) * kSystemTickClocks);
+  EXPECT_EQ(vm.now() - start, 90 * kSystemTickClocks + 10);
+}
+
+TEST_F(TrapTest, WaitWithoutLimitEndsOnlyByAKey) {
+  for (int n : {0, -5, 131072}) {
+    VirtualMachine m;
+    TextScreen s{m};
+    KeyTrap t{m, s};
+    m.queueKey(seconds(3600), charKey('x', 'x'));
+    t.waitSeconds(n);
+    EXPECT_EQ(m.now(), seconds(3600)) << n;
+  }
+}
+
+TEST_F(TrapTest, AnyPressEndsTheWaitAndOrdinaryKeysStayBuffered) {
+  tap(seconds(2), charKey('7', '7'));
+  traps.waitSeconds(10);
+  EXPECT_EQ(vm.now(), seconds(2));
+  traps.pumpPending();
+  auto keys = drainBuffer();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].ch, '7');
+}
+
+TEST_F(TrapTest, ShiftAloneEndsTheWaitAndLeavesNothing) {
+  tap(seconds(1), specialKey(Key::Shift));
+  traps.waitSeconds(10);
+  EXPECT_EQ(vm.now(), seconds(1));
+  traps.pumpPending();
+  EXPECT_TRUE(traps.bufferEmpty());
+}
+
+TEST_F(TrapTest, ReleaseDoesNotEndAWait) {
+  vm.queueKey(seconds(1), specialKey(Key::Shift, 0, false));
+  traps.waitSeconds(5);
+  EXPECT_EQ(vm.now(), 91 * kSystemTickClocks);
+}
+
+TEST_F(TrapTest, TrappedPressEndsWaitNeverReachesBufferAndIsReportedOnce) {
+  armGameTraps();
+  tap(seconds(3), specialKey(Key::F1));
+  traps.waitSeconds(10);
+  EXPECT_EQ(vm.now(), seconds(3));
+  EXPECT_EQ(traps.pollTraps(), kMenu);
+  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_EQ(traps.state(1), TrapState::suspended);
+  // Further presses are swallowed and never reported.
+  tap(vm.now(), specialKey(Key::F1));
+  EXPECT_EQ(traps.pollTraps(), std::nullopt);
+  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_TRUE(traps.pressed(1));
+}
+
+TEST_F(TrapTest, TwoTrapsBetweenPollsAreReportedInKeyOrderOnePerPoll) {
+  armGameTraps();
+  tap(seconds(1), specialKey(Key::F10));
+  tap(seconds(1), specialKey(Key::F1));
+  traps.waitSeconds(10);
+  EXPECT_EQ(traps.pollTraps(), kMenu);
+  EXPECT_EQ(traps.pollTraps(), kFarewell);
+  EXPECT_EQ(traps.pollTraps(), std::nullopt);
+}
+
+TEST_F(TrapTest, ModifiedFunctionKeysFireTheirTrap) {
+  armGameTraps();
+  tap(0, specialKey(Key::F10, kModShift));
+  EXPECT_EQ(traps.pollTraps(), kFarewell);
+}
+
+TEST_F(TrapTest, PressesDuringALongStepWaitForThePoll) {
+  armGameTraps();
+  tap(0, specialKey(Key::F10));
+  traps.pollKeys();  // a waiting loop's poll records but never reports
+  EXPECT_TRUE(traps.pressed(10));
+  EXPECT_EQ(traps.pollTraps(), kFarewell);
+}
+
+TEST_F(TrapTest, SwitchingOffForgetsThePressAndMakesTheKeyOrdinary) {
+  armGameTraps();
+  tap(0, specialKey(Key::F1));
+  traps.pollKeys();
+  traps.keyTrapOff(1);
+  EXPECT_EQ(traps.pollTraps(), std::nullopt);
+  tap(vm.now(), specialKey(Key::F1));
+  traps.pollKeys();
+  auto keys = drainBuffer();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].key, Key::F1);
+}
+
+TEST_F(TrapTest, SuspendedPressFiresWhenSwitchedOnAgain) {
+  traps.setKeyTrap(5, 42);
+  traps.keyTrapSuspend(5);
+  tap(0, specialKey(Key::F5));
+  EXPECT_EQ(traps.pollTraps(), std::nullopt);
+  EXPECT_TRUE(traps.bufferEmpty());
+  traps.keyTrapOn(5);
+  EXPECT_EQ(traps.pollTraps(), 42);
+}
+
+TEST_F(TrapTest, KeyZeroAppliesToEveryKey) {
+  traps.setKeyTrap(11, 1);
+  traps.setKeyTrap(31, 2);
+  traps.keyTrapOn(0);
+  EXPECT_EQ(traps.state(11), TrapState::on);
+  EXPECT_EQ(traps.state(30), TrapState::on);
+  tap(0, specialKey(Key::F12));
+  EXPECT_EQ(traps.pollTraps(), 2);
+  traps.keyTrapOff(0);
+  EXPECT_EQ(traps.state(31), TrapState::off);
+}
+
+TEST_F(TrapTest, IllegalKeyNumbers) {
+  for (int k : {-1, 26, 29, 32}) {
+    for (int op = 0; op < 4; ++op) {
+      try {
+        if (op == 0) traps.setKeyTrap(k, 1);
+        if (op == 1) traps.keyTrapOn(k);
+        if (op == 2) traps.keyTrapOff(k);
+        if (op == 3) traps.keyTrapSuspend(k);
+        ADD_FAILURE() << "key " << k << " op " << op;
+      } catch (const RaisedError& e) {
+        EXPECT_STREQ(e.text, kIllegalFunctionCall);
+      }
+    }
+  }
+  EXPECT_THROW(traps.setKeyTrap(0, 1), RaisedError);
+  EXPECT_NO_THROW(traps.setKeyTrap(30, 1));
+  EXPECT_NO_THROW(traps.setKeyTrap(25, 1));
+}
+
+TEST_F(TrapTest, PauseHoldsThePollUntilAKeyPress) {
+  armGameTraps();
+  vm.queueKey(seconds(1), specialKey(Key::Ctrl, kModCtrl));
+  vm.queueKey(seconds(1), specialKey(Key::NumLock, kModCtrl));
+  vm.queueKey(seconds(1), specialKey(Key::NumLock, kModCtrl, false));
+  vm.queueKey(seconds(1), specialKey(Key::Ctrl, 0, false));
+  tap(seconds(2), specialKey(Key::Shift));     // goes on, does not end the pause
+  tap(seconds(3), specialKey(Key::CapsLock));  // taken off, nothing
+  tap(seconds(4), specialKey(Key::F10));       // recorded during the pause
+  tap(seconds(5), charKey('q', 'q'));          // ends the pause, not buffered
+  tap(seconds(6), charKey('r', 'r'));
+  traps.waitSeconds(10);  // ended by the Ctrl press
+  EXPECT_EQ(vm.now(), seconds(1));
+  EXPECT_EQ(traps.pollTraps(), kFarewell);  // the pause ran inside this poll
+  EXPECT_EQ(vm.now(), seconds(5));
+  EXPECT_TRUE(traps.bufferEmpty());
+  traps.waitSeconds(10);
+  traps.pumpPending();
+  auto keys = drainBuffer();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].ch, 'r');
+}
+
+TEST_F(TrapTest, CtrlPrintScreenTogglesTheEchoAtThePoll) {
+  tap(0, specialKey(Key::PrtSc, kModCtrl));
+  traps.pumpPending();
+  EXPECT_FALSE(screen.printerEcho());
+  traps.pollKeys();
+  EXPECT_TRUE(screen.printerEcho());
+  EXPECT_TRUE(traps.bufferEmpty());
+}
+
+TEST_F(TrapTest, BufferKeepsKeysInOrderAndSkipsModifiers) {
+  tap(0, charKey('1', '1'));
+  tap(0, specialKey(Key::Ctrl));
+  tap(0, specialKey(Key::Enter, 0, true, 13));
+  tap(0, specialKey(Key::Break, kModCtrl));
+  tap(0, specialKey(Key::ScrollLock));
+  traps.pumpPending();
+  auto keys = drainBuffer();
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].ch, '1');
+  EXPECT_EQ(keys[1].key, Key::Enter);
+  EXPECT_EQ(keys[2].key, Key::Break);
+}
+
+TEST_F(TrapTest, EndProgramRunsEndStepsThenRestoresThenExitsZero) {
+  std::vector<std::string> order;
+  traps.addEndStep([&] { order.push_back(vm.restored() ? "late" : "first"); });
+  traps.addEndStep([&] { order.push_back("second"); });
+  screen.setScreenMode();
+  try {
+    traps.endProgram();
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(vm.restored());
+  EXPECT_FALSE(screen.model().gameMode);
+}
+
+}  // namespace
+}  // namespace vokar
