@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up what the game needs, builds it, and starts it: in a window where a
+# display is reachable, else in this terminal. Options go to the game.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/deps.sh" --play
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$here/build" --target vokar >/dev/null
+exec "$here/build/vokar" "$@"
