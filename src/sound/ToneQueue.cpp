@@ -1,0 +1,76 @@
+#include "sound/ToneQueue.h"
+
+#include <thread>
+
+namespace vokar {
+
+void ToneQueue::push(const ToneItem& item) {
+  ring_[writePos_] = item;
+  writePos_ = (writePos_ + 1) % kCapacity;
+  if (item.kind == ToneKind::note) waitingNotes_.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t held = count_.fetch_add(1) + 1;
+  if (held > highWater_) highWater_ = held;
+}
+
+bool ToneQueue::start() {
+  std::uint8_t expected = kIdle;
+  return state_.compare_exchange_strong(expected, kRunning);
+}
+
+void ToneQueue::flush() {
+  for (;;) {
+    std::uint8_t s = state_.load();
+    if ((s == kIdle || s == kRunning) && state_.compare_exchange_weak(s, kFlushing)) break;
+    if (s == kTicking) std::this_thread::yield();
+  }
+  // No tick can start now: the producer owns the whole queue.
+  divisor_.store(0, std::memory_order_release);
+  ticksLeft_.store(0, std::memory_order_release);
+  waitingNotes_.store(0, std::memory_order_release);
+  readPos_ = writePos_;
+  count_.store(0, std::memory_order_release);
+  state_.store(kIdle);
+}
+
+ToneStart ToneQueue::take() {
+  const ToneItem item = ring_[readPos_];
+  readPos_ = (readPos_ + 1) % kCapacity;
+  ticksLeft_.store(item.ticks, std::memory_order_release);
+  divisor_.store(item.hz == 0 ? 0 : item.divisor, std::memory_order_release);
+  if (item.kind == ToneKind::note) waitingNotes_.fetch_sub(1, std::memory_order_release);
+  count_.fetch_sub(1, std::memory_order_release);
+  return ToneStart{true, item.kind == ToneKind::gap, item.ticks, item.hz};
+}
+
+ToneStart ToneQueue::tick() {
+  std::uint8_t expected = kRunning;
+  if (!state_.compare_exchange_strong(expected, kTicking, std::memory_order_acquire)) return {};
+
+  std::uint16_t left = ticksLeft_.load(std::memory_order_relaxed);
+  if (left > 0) {
+    ticksLeft_.store(--left, std::memory_order_release);
+    if (left > 0) {
+      state_.store(kRunning, std::memory_order_release);
+      return {};
+    }
+  }
+  if (count_.load() == 0) {
+    divisor_.store(0, std::memory_order_release);
+    state_.store(kIdle);
+    // An item queued while this tick decided to stop: take it ourselves if
+    // the producer has not already seen Idle and started afresh.
+    if (count_.load() == 0) return {};
+    expected = kIdle;
+    if (!state_.compare_exchange_strong(expected, kTicking)) return {};
+    // A flush may have emptied the queue in between.
+    if (count_.load() == 0) {
+      state_.store(kIdle);
+      return {};
+    }
+  }
+  const ToneStart started = take();
+  state_.store(kRunning, std::memory_order_release);
+  return started;
+}
+
+}  // namespace vokar
