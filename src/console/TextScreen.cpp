@@ -215,7 +215,7 @@ void TextScreen::putCell(int row, int col, std::uint8_t code, int fg) {
 }
 
 void TextScreen::showInputCursor(int row, int col, bool lowerHalf) {
-  model_.input = InputCursor{true, row, col, lowerHalf};
+  model_.input = InputCursor{true, row, col, lowerHalf, static_cast<std::uint8_t>(foreground_)};
   changed();
 }
 

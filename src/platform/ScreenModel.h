@@ -21,6 +21,7 @@ struct InputCursor {
   int row = 1;             // 1-25
   int col = 1;             // 1-80
   bool lowerHalf = false;  // insert mode: only the lower half of the cell is inverted
+  std::uint8_t fg = 15;    // the colour number exclusive-or-ed into the cell
 };
 
 struct ScreenModel {
