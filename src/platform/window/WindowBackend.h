@@ -1,0 +1,126 @@
+// The Machine behind openWindowMachine, visible to the tests, which also run
+// it on SDL's offscreen driver.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FilePrinter.h"
+#include "platform/FrontendOptions.h"
+#include "platform/Machine.h"
+#include "platform/RealClock.h"
+#if __has_include("platform/audio/Sound.h")
+#include "platform/audio/Sound.h"
+#else
+// TEMPORARY until the audio frontend lands: a silent, clock-ticked sound.
+#define VOKAR_WINDOW_SOUND_FALLBACK 1
+#endif
+#include "platform/window/Frame.h"
+#include "platform/window/GlyphAtlas.h"
+#include "platform/window/KeyMapper.h"
+#include "platform/window/Viewport.h"
+
+namespace vokar {
+
+#ifdef VOKAR_WINDOW_SOUND_FALLBACK
+
+class Sound {
+ public:
+  explicit Sound(const RealClock& c) : clock_(c) {}
+  static std::unique_ptr<Sound> create(const FrontendOptions&, const RealClock& c) {
+    return std::make_unique<Sound>(c);
+  }
+  void attachTicker(ToneTicker* t) { ticker_ = t; }
+  void tickerStarted() { next_ = clock_.now() + kMelodyTickClocks; }
+  void syncTicker() {
+    if (!ticker_) return;
+    const Clocks now = clock_.now();
+    while (ticker_->running() && next_ <= now) {
+      ticker_->tick();
+      next_ += kMelodyTickClocks;
+    }
+  }
+  bool beep() { return false; }
+  bool audible() const { return false; }
+  std::string notice() const { return {}; }
+
+ private:
+  const RealClock& clock_;
+  ToneTicker* ticker_ = nullptr;
+  Clocks next_ = 0;
+};
+#endif
+
+class WindowMachine : public Machine {
+ public:
+  explicit WindowMachine(const FrontendOptions& options);
+  ~WindowMachine() override;
+  WindowMachine(const WindowMachine&) = delete;
+  WindowMachine& operator=(const WindowMachine&) = delete;
+
+  // Loads the font, starts SDL's video and opens the window. With
+  // `realDisplayOnly`, a driver that shows nothing (offscreen, dummy) counts
+  // as no display.
+  bool open(std::string& error, bool realDisplayOnly = true);
+
+  // Machine
+  Clocks now() override { return clock_.now(); }
+  TimeOfDay timeOfDay() override { return RealClock::timeOfDay(); }
+  std::optional<KeyEvent> nextEvent(Clocks deadline) override;
+  void attachScreen(const ScreenModel* model) override;
+  void screenChanged() override {}
+  void restoreStartupScreen() override;
+  std::string deferredNotice() const override;
+  void bell() override;
+  PrinterStatus printerWrite(std::uint8_t byte) override { return printer_.write(byte); }
+  void attachTicker(ToneTicker* ticker) override;
+  void tickerStarted() override;
+  void syncTicker() override;
+
+  // For the tests and the benchmarks.
+  SDL_Window* window() const { return window_; }
+  const Frame& frame() const { return frame_; }
+  const Viewport& viewport() const { return viewport_; }
+  std::uint64_t framesPresented() const { return framesPresented_; }
+  bool fullscreen() const { return fullscreen_; }
+
+ private:
+  // Takes every event SDL has; throws QuitRequested when the window closes.
+  void pump();
+  void handle(const SDL_Event& e);
+  // Shows the model if it changed (or the window needs a repaint) and either
+  // `now` is a refresh after the last frame or the caller is about to block.
+  void presentIfDue(Clocks now, bool aboutToBlock);
+  void present();
+  void toggleFullscreen();
+
+  FrontendOptions options_;
+  RealClock clock_;
+  FilePrinter printer_;
+  std::unique_ptr<Sound> sound_;
+  GlyphAtlas atlas_;
+  SDL_Window* window_ = nullptr;
+  bool videoStarted_ = false;
+  const ScreenModel* model_ = nullptr;
+  Frame frame_;
+  Viewport viewport_;
+  std::vector<std::uint32_t> staging_;  // for window surfaces not 32 bits deep
+  KeyMapper mapper_;
+  std::deque<KeyEvent> pending_;
+  bool fullscreen_ = false;
+  bool repaint_ = true;  // the window lost its contents (exposed, resized)
+  std::uint32_t shownGeneration_ = 0;
+  bool shownGameMode_ = false;
+  Clocks lastPresent_ = -kClocksPerSecond;
+  Clocks refreshClocks_ = kClocksPerSecond / 60;
+  Clocks lastPump_ = -kClocksPerSecond;
+  std::uint64_t framesPresented_ = 0;
+  int lastSurfaceW_ = 0, lastSurfaceH_ = 0;
+};
+
+}  // namespace vokar
