@@ -1,0 +1,376 @@
+#include "console/NumberInput.h"
+
+#include <cstring>
+
+#include "console/Errors.h"
+#include "console/NumberParser.h"
+
+namespace vokar {
+
+namespace {
+
+constexpr int kTextRows = 24;
+
+bool isLetter(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isWordChar(std::uint8_t c) {
+  return isLetter(c) || (c >= '0' && c <= '9');
+}
+
+// The typed line reaches the printer once, as accepted, rather than every
+// redraw of the editing.
+void printerByte(Machine& machine, std::uint8_t byte) {
+  switch (machine.printerWrite(byte)) {
+    case PrinterStatus::Ok:
+      return;
+    case PrinterStatus::Timeout:
+      raiseError(kDeviceTimeout, site::kPrinter);
+    case PrinterStatus::OutOfPaper:
+      raiseError(kOutOfPaper, site::kPrinter);
+    case PrinterStatus::Fault:
+      raiseError(kDeviceFault, site::kPrinter);
+    case PrinterStatus::IoError:
+      raiseError(kDeviceIoError, site::kPrinter);
+  }
+}
+
+}  // namespace
+
+NumberInput::NumberInput(KeyTrap& traps, TextScreen& screen) : traps_(traps), screen_(screen) {}
+
+NumberInput::Action NumberInput::actionOfCode(std::uint8_t ch) {
+  switch (ch) {
+    case 2:
+      return Action::wordLeft;
+    case 3:
+      return Action::brk;
+    case 5:
+      return Action::deleteToEnd;
+    case 6:
+      return Action::wordRight;
+    case 7:
+    case 12:
+      return Action::beep;
+    case 8:
+      return Action::backspace;
+    case 9:
+      return Action::tab;
+    case 10:
+      return Action::lineFeed;
+    case 11:
+      return Action::home;
+    case 13:
+      return Action::enter;
+    case 14:
+      return Action::end;
+    case 18:
+      return Action::insert;
+    case 20:
+      return Action::keyLabels;
+    case 21:
+    case 27:
+      return Action::clearLine;
+    case 28:
+      return Action::right;
+    case 29:
+      return Action::left;
+    default:
+      return Action::type;
+  }
+}
+
+NumberInput::Action NumberInput::actionOf(const KeyEvent& e, std::uint8_t& ch) {
+  const bool ctrl = (e.mods & kModCtrl) != 0;
+  switch (e.key) {
+    case Key::Char: {
+      if ((e.mods & kModAlt) != 0 && isLetter(e.base)) return Action::beep;
+      std::uint8_t c = e.ch;
+      if (c == 0 && ctrl) {
+        // Backends that give no character for Ctrl with punctuation.
+        switch (e.base) {
+          case '[':
+            c = 27;
+            break;
+          case '\\':
+            c = 28;
+            break;
+          case ']':
+            c = 29;
+            break;
+          case '6':
+            c = 30;
+            break;
+          case '-':
+            c = 31;
+            break;
+          default:
+            break;
+        }
+      }
+      if (c == 0) return Action::none;
+      ch = c;
+      return actionOfCode(c);
+    }
+    case Key::Enter:
+      return e.ch == 10 ? Action::lineFeed : Action::enter;
+    case Key::Esc:
+      return Action::clearLine;
+    case Key::Backspace:
+      return Action::backspace;
+    case Key::Tab:
+      return (e.mods & kModShift) != 0 ? Action::beep : Action::tab;
+    case Key::Ins:
+      return Action::insert;
+    case Key::Del:
+      return Action::del;
+    case Key::Home:
+      return ctrl ? Action::beep : Action::home;
+    case Key::End:
+      return ctrl ? Action::deleteToEnd : Action::end;
+    case Key::PgUp:
+    case Key::PgDn:
+    case Key::Up:
+    case Key::Down:
+      return Action::beep;
+    case Key::Left:
+      return ctrl ? Action::wordLeft : Action::left;
+    case Key::Right:
+      return ctrl ? Action::wordRight : Action::right;
+    case Key::Break:
+      return Action::brk;
+    default:
+      if (functionKeyNumber(e.key) != 0)
+        return (e.mods & (kModShift | kModCtrl | kModAlt)) != 0 ? Action::beep : Action::none;
+      return Action::none;
+  }
+}
+
+void NumberInput::writePlain(std::string_view text) {
+  for (char c : text) screen_.writeChar(static_cast<std::uint8_t>(c));
+}
+
+float NumberInput::readNumber(std::string_view prompt) {
+  for (;;) {
+    writePlain(prompt);
+    writePlain("? ");
+    if (screen_.col() > kCols) screen_.newLine();
+    editLine();
+
+    screen_.hideInputCursor();
+    echoLineToPrinter();
+    if (pos_ == length_) {
+      cursorAfterLine(length_);
+    } else {
+      int row, col;
+      cellOf(pos_, row, col);
+      screen_.setCursor(row, col);
+    }
+    screen_.newLine();
+
+    const ParseResult r = parseNumber(std::string_view(reinterpret_cast<const char*>(line_.data()),
+                                                       static_cast<std::size_t>(length_)));
+    if (r.ok) return r.value;
+    screen_.newLine();
+    if (r.error != nullptr) {
+      writePlain(r.error);
+      screen_.newLine();
+    }
+    writePlain(kRedoFromStart);
+    screen_.newLine();
+  }
+}
+
+void NumberInput::editLine() {
+  length_ = 0;
+  pos_ = 0;
+  insert_ = false;
+  firstRow_ = screen_.row();
+  nextRow_ = firstRow_ <= kTextRows ? firstRow_ + 1 : kRows;
+  anchorCol_ = screen_.col();
+  showCursor();
+  for (;;) {
+    const KeyEvent e = traps_.waitBufferedKey();
+    std::uint8_t ch = 0;
+    switch (actionOf(e, ch)) {
+      case Action::none:
+        break;
+      case Action::type:
+        typeChar(ch);
+        break;
+      case Action::enter:
+        insert_ = false;
+        return;
+      case Action::backspace:
+        if (pos_ > 0) {
+          --pos_;
+          erase(pos_);
+        } else if (length_ > 0) {
+          erase(0);
+        }
+        break;
+      case Action::del:
+        if (pos_ < length_) erase(pos_);
+        break;
+      case Action::left:
+        insert_ = false;
+        if (pos_ > 0) --pos_;
+        break;
+      case Action::right:
+        insert_ = false;
+        if (pos_ < length_) {
+          ++pos_;
+        } else {
+          typeChar(' ');
+        }
+        break;
+      case Action::wordLeft:
+        insert_ = false;
+        while (pos_ > 0 && !isWordChar(line_[pos_ - 1])) --pos_;
+        while (pos_ > 0 && isWordChar(line_[pos_ - 1])) --pos_;
+        break;
+      case Action::wordRight:
+        insert_ = false;
+        while (pos_ < length_ && isWordChar(line_[pos_])) ++pos_;
+        while (pos_ < length_ && !isWordChar(line_[pos_])) ++pos_;
+        break;
+      case Action::home:
+        insert_ = false;
+        pos_ = 0;
+        break;
+      case Action::end:
+        insert_ = false;
+        pos_ = length_;
+        break;
+      case Action::deleteToEnd: {
+        insert_ = false;
+        const int old = length_;
+        length_ = pos_;
+        redraw(pos_, old);
+        break;
+      }
+      case Action::clearLine: {
+        insert_ = false;
+        const int old = length_;
+        length_ = 0;
+        pos_ = 0;
+        redraw(0, old);
+        break;
+      }
+      case Action::insert:
+        insert_ = !insert_;
+        break;
+      case Action::tab:
+        for (int n = 8 - pos_ % 8; n > 0 && typeChar(' '); --n) {
+        }
+        break;
+      case Action::lineFeed:
+        insert_ = false;
+        break;
+      case Action::keyLabels:
+        screen_.toggleKeyLabels();
+        break;
+      case Action::brk:
+        screen_.hideInputCursor();
+        cursorAfterLine(length_);
+        throw BreakRaised{};
+      case Action::beep:
+        traps_.machine().bell();
+        break;
+    }
+    showCursor();
+  }
+}
+
+bool NumberInput::typeChar(std::uint8_t code) {
+  if (insert_ || pos_ == length_) {
+    if (length_ == kMaxLine) {
+      traps_.machine().bell();
+      return false;
+    }
+    std::memmove(&line_[pos_ + 1], &line_[pos_], static_cast<std::size_t>(length_ - pos_));
+    line_[pos_] = code;
+    ++length_;
+    ++pos_;
+    redraw(pos_ - 1, length_);
+  } else {
+    line_[pos_] = code;
+    ++pos_;
+    redraw(pos_ - 1, pos_);
+  }
+  return true;
+}
+
+void NumberInput::erase(int at) {
+  std::memmove(&line_[at], &line_[at + 1], static_cast<std::size_t>(length_ - at - 1));
+  --length_;
+  redraw(at, length_ + 1);
+}
+
+// The line runs on from the anchor like printed text: 80 cells a row.
+void NumberInput::cellOf(int index, int& row, int& col) const {
+  const int offset = anchorCol_ - 1 + index;
+  const int k = offset / kCols;
+  col = offset % kCols + 1;
+  row = k == 0 ? firstRow_ : nextRow_ + k - 1;
+}
+
+void NumberInput::makeVisible(int index) {
+  // At most a few rows: 255 characters from any column span five.
+  for (int guard = 0; guard < 8; ++guard) {
+    int row, col;
+    cellOf(index, row, col);
+    const bool continuation = anchorCol_ - 1 + index >= kCols;
+    if (!continuation || row <= kTextRows) return;
+    scrollTextArea();
+  }
+}
+
+// The screen's own newline on row 24 scrolls the text area; the printer must
+// not see it, since nothing was printed.
+void NumberInput::scrollTextArea() {
+  const bool echo = screen_.printerEcho();
+  screen_.setPrinterEcho(false);
+  screen_.setCursor(kTextRows, 1);
+  screen_.newLine();
+  screen_.setPrinterEcho(echo);
+  if (firstRow_ <= kTextRows) --firstRow_;
+  --nextRow_;
+}
+
+void NumberInput::redraw(int from, int until) {
+  const int fg = screen_.foreground();
+  for (int i = from; i < until; ++i) {
+    makeVisible(i);
+    int row, col;
+    cellOf(i, row, col);
+    if (row < 1 || row > kRows) continue;
+    screen_.putCell(row, col, i < length_ ? line_[i] : ' ', fg);
+  }
+}
+
+void NumberInput::showCursor() {
+  makeVisible(pos_);
+  int row, col;
+  cellOf(pos_, row, col);
+  screen_.setCursor(row, col);
+  screen_.showInputCursor(row, col, insert_);
+}
+
+void NumberInput::cursorAfterLine(int index) {
+  int row, col;
+  if (index > 0 && (anchorCol_ - 1 + index) % kCols == 0) {
+    cellOf(index - 1, row, col);
+    screen_.setCursor(row, kCols + 1);
+  } else {
+    cellOf(index, row, col);
+    screen_.setCursor(row, col);
+  }
+}
+
+void NumberInput::echoLineToPrinter() {
+  if (!screen_.printerEcho()) return;
+  for (int i = 0; i < length_; ++i) printerByte(traps_.machine(), line_[i]);
+}
+
+}  // namespace vokar
