@@ -15,10 +15,11 @@
 // - When the consumer takes an item it stores ticksLeft before it lowers
 //   waitingNotes (release); a producer that reads waitingNotes (acquire) and
 //   then ticksLeft therefore never pairs a new waitingNotes with a stale
-//   ticksLeft. Both only ever get smaller between the producer's pushes, so a
-//   stale pair only delays the producer's decision, never hastens it.
+//   ticksLeft. waitingNotes only falls between the producer's pushes, so the
+//   pair can show "almost done" late, never early.
 // - Who owns the ring's read position is decided by one state word. Idle: the
-//   producer owns everything; only the producer leaves Idle (start()).
+//   producer owns everything; only start() leaves Idle, save for the
+//   consumer's recovery described last.
 //   Running: the consumer may tick. Ticking: a tick is in progress; the
 //   consumer claims it from Running by compare-and-swap and gives it back as
 //   Running, or as Idle when the queue has run dry. flush() claims Idle or
