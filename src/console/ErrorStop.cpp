@@ -1,0 +1,90 @@
+#include "console/ErrorStop.h"
+
+#include <cstdio>
+
+namespace vokar {
+
+namespace {
+
+void writePlain(TextScreen& screen, const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) screen.writeChar(static_cast<std::uint8_t>(*p));
+}
+
+// The report goes to the screen only: a printer that failed must not fail the
+// report of its own failure.
+void beginReport(TextScreen& screen) {
+  screen.setPrinterEcho(false);
+  screen.hideInputCursor();
+}
+
+[[noreturn]] void finish(KeyTrap& traps, int status) {
+  TextScreen& screen = traps.screen();
+  Machine& machine = traps.machine();
+  traps.runEndSteps();
+  if (machine.isConsole()) {
+    screen.newLine();
+    writePlain(screen, kHitAnyKey);
+    const Clocks until = machine.now() + kStopPauseClocks;
+    while (machine.now() < until) traps.pumpUntil(until);
+    traps.clearBuffer();
+    // The hook stays in place, but no poll runs: a trapped key or a lone
+    // Shift does not end this wait; a key that reaches the buffer does.
+    while (!traps.takeBufferedKey()) traps.pumpUntil(kNoDeadline);
+    screen.newLine();
+  }
+  screen.restoreStartupMode();
+  throw ProgramEnd{status};
+}
+
+}  // namespace
+
+void errorStop(KeyTrap& traps, const char* text, ErrorLocation where) {
+  TextScreen& screen = traps.screen();
+  beginReport(screen);
+  screen.newLine();
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(where.segment),
+                static_cast<unsigned>(where.offset));
+  writePlain(screen, text);
+  writePlain(screen, " in ");
+  writePlain(screen, "module ");
+  writePlain(screen, kModuleName);
+  writePlain(screen, " at address ");
+  writePlain(screen, address);
+  screen.newLine();
+  finish(traps, kExitFatal);
+}
+
+void breakStop(KeyTrap& traps) {
+  TextScreen& screen = traps.screen();
+  beginReport(screen);
+  traps.clearBuffer();
+  writePlain(screen, kBreakText);
+  finish(traps, kExitBreak);
+}
+
+int runGuarded(KeyTrap& traps, const std::function<void()>& body) {
+  // A stop interrupted from outside (the window closed at "Hit any key")
+  // still reports the failure it was stopping for.
+  int stopping = -1;
+  try {
+    try {
+      body();
+    } catch (const RaisedError& e) {
+      stopping = kExitFatal;
+      errorStop(traps, e.text, e.where);
+    } catch (const BreakRaised&) {
+      stopping = kExitBreak;
+      breakStop(traps);
+    }
+    traps.endProgram();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const QuitRequested& quit) {
+    traps.runEndSteps();
+    traps.screen().restoreStartupMode();
+    return stopping >= 0 ? stopping : quit.status;
+  }
+}
+
+}  // namespace vokar
