@@ -1,0 +1,64 @@
+// Turns the bytes a terminal sends into key events: legacy escape sequences of
+// the common terminals, the kitty keyboard protocol, bracketed paste and UTF-8
+// text. Pure: no I/O, time comes in as an argument.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/KeyEvent.h"
+#include "platform/Machine.h"
+
+namespace vokar {
+
+struct DecodedInput {
+  std::vector<KeyEvent> keys;
+  std::optional<int> kittyFlags;  // the terminal answered CSI ? u
+  bool deviceAttributes = false;  // the terminal answered CSI c
+};
+
+class KeyDecoder {
+ public:
+  // A lone Esc is the Esc key once this long has passed with nothing after it.
+  static constexpr Clocks kEscTimeout = 30 * kClocksPerSecond / 1000;
+
+  // The keyboard flags in force: with the kitty protocol's event types (2) a
+  // key without an event field is a press whose release comes on its own;
+  // without them every key is a press followed at once by its release.
+  void setKittyFlags(int flags) { kittyFlags_ = flags; }
+  int kittyFlags() const { return kittyFlags_; }
+
+  void feed(std::string_view bytes, Clocks now, DecodedInput& out);
+  // When the bytes held back (an Esc that may begin a sequence) are to be
+  // resolved, or kNoDeadline.
+  Clocks flushDeadline() const;
+  // Resolves what is held back if its deadline has passed.
+  void flush(Clocks now, DecodedInput& out);
+
+ private:
+  enum class Parse { Done, Incomplete };
+  void run(DecodedInput& out, bool final);
+  Parse escape(std::size_t& i, DecodedInput& out);
+  Parse csi(std::size_t& i, DecodedInput& out);
+  Parse ss3(std::size_t& i, DecodedInput& out);
+  void controlByte(unsigned char b, std::uint8_t extraMods, DecodedInput& out);
+  void emitText(char32_t cp, std::uint8_t extraMods, DecodedInput& out);
+  void emit(KeyEvent e, bool explicitEvent, DecodedInput& out);
+  void emitCoded(long code, long shifted, long mods, long event, bool encoded, DecodedInput& out);
+  void emitSequence(KeyEvent e, long event, DecodedInput& out);
+
+  std::string buf_;
+  Clocks heldSince_ = 0;
+  bool paste_ = false;
+  bool pasteCr_ = false;  // a CR LF pair in a paste is one blank
+  int kittyFlags_ = 0;
+  // Keys seen in the protocol's own encoding: their plain bytes, which some
+  // terminals send again on release, are then echoes, not presses.
+  bool encodedEnter_ = false;
+  bool encodedTab_ = false;
+  bool encodedBackspace_ = false;
+};
+
+}  // namespace vokar

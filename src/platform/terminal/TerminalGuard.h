@@ -1,0 +1,76 @@
+// The terminal's state at start and the way back to it: raw mode, the
+// alternate screen and the keyboard modes on the way in; on the way out the
+// bytes that undo them and the saved termios, also from a signal handler
+// when the program dies of a fault.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+namespace vokar {
+
+// What the handlers tell the machine, through its self-pipe.
+enum class TerminalSignal : unsigned char {
+  None = 0,
+  Quit,     // SIGTERM, SIGHUP, SIGINT: end in order
+  Resize,   // SIGWINCH
+  Suspend,  // SIGTSTP
+  Resume,   // SIGCONT
+};
+
+class TerminalGuard {
+ public:
+  TerminalGuard(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  // Reads the modes to return to; false if the input is no terminal.
+  bool save();
+  // Raw mode, alternate screen, cursor hidden, bracketed paste. Standard
+  // error is held in memory while the game has the screen, when it is the
+  // terminal too.
+  bool take();
+  // Pushes the kitty keyboard flags (popped again on the way out).
+  void pushKeyboardFlags(int flags);
+  // Undoes take(): the screen and modes as they were. Idempotent.
+  void giveBack();
+  // Puts standard error back and shows what was held of it.
+  void releaseStderr();
+  // Raw mode again after the shell may have changed it.
+  void reassertRaw();
+  bool taken() const { return taken_; }
+
+  // Signal handlers: quits, resizes, suspend and resume go to the self-pipe;
+  // faults give the terminal back and die as they would have.
+  bool installSignals();
+  void removeSignals();
+  int signalFd() const;
+  // The signal that asked for the end (SIGTERM, SIGHUP, SIGINT), or 0.
+  static int quitSignal();
+  static void clearQuitSignal();
+  // Stops the process as SIGTSTP would, with the terminal given back, and
+  // returns once it continues.
+  void suspendSelf();
+
+  // Writes all of `bytes`; false once the terminal cannot take any more.
+  bool write(const std::string& bytes);
+
+ private:
+  void armEmergency();
+  void holdStderr();
+
+  int in_;
+  int out_;
+  bool saved_ = false;
+  bool taken_ = false;
+  bool outputDead_ = false;
+  int kittyFlags_ = 0;
+  termios original_{};
+  int heldFile_ = -1;
+  int realStderr_ = -1;
+  bool signalsInstalled_ = false;
+};
+
+}  // namespace vokar
