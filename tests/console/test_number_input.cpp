@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -340,6 +343,42 @@ TEST(NumberInput, CtrlTTogglesTheKeyLabels) {
   EXPECT_FALSE(rig.screen.keyLabels());
   EXPECT_EQ(rig.row(25), "");
   EXPECT_EQ(rig.row(1), "? 5");
+}
+
+// Whatever keys arrive, the input ends with a number or a break, and every
+// cell it touched is on the screen.
+TEST(NumberInput, RandomKeysNeverBreakTheEditor) {
+  std::mt19937 rng(3);
+  for (int run = 0; run < 300; ++run) {
+    Rig rig;
+    rig.vm.setPrinterAttached(true);  // Ctrl+PrtSc may switch the echo on
+    rig.screen.locate(static_cast<int>(rng() % 24) + 1, static_cast<int>(rng() % 80) + 1);
+    for (int k = 0; k < 400; ++k) {
+      KeyEvent e;
+      e.key = static_cast<Key>(rng() % (static_cast<unsigned>(Key::Break) + 1));
+      e.mods = static_cast<std::uint8_t>(rng() % 8);
+      e.base = static_cast<std::uint8_t>(rng());
+      // Mostly digits and blanks, so that long lines build up.
+      e.ch = rng() % 3 == 0 ? static_cast<std::uint8_t>(rng()) : "0 0000 1"[rng() % 8];
+      if (e.key == Key::Pause || e.key == Key::NumLock || e.key == Key::Break ||
+          e.key == Key::Enter || (e.key == Key::Char && (e.ch == 3 || e.ch == 13)))
+        continue;  // pauses, breaks and line ends are tested on their own
+      rig.vm.queueKey(0, e);
+    }
+    typeAt(rig.vm, seconds(1), "{Esc}0{Enter}");
+    for (int more = 0; more < 4; ++more) typeAt(rig.vm, seconds(2 + more), "{Esc}0{Enter}");
+    float v = 0.0f;
+    try {
+      v = rig.input.readNumber("");
+    } catch (const RaisedError& e) {
+      FAIL() << e.text;
+    } catch (const Starved&) {
+      FAIL() << "starved in run " << run;
+    }
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_GE(rig.screen.row(), 1);
+    EXPECT_LE(rig.screen.row(), 24);
+  }
 }
 
 }  // namespace

@@ -54,11 +54,11 @@ void check(const Row& row) {
       break;
     case Outcome::overflow:
       EXPECT_FALSE(r.ok);
-      EXPECT_EQ(r.error, kOverflow);
+      EXPECT_STREQ(r.error, kOverflow);
       break;
     case Outcome::mismatch:
       EXPECT_FALSE(r.ok);
-      EXPECT_EQ(r.error, kTypeMismatch);
+      EXPECT_STREQ(r.error, kTypeMismatch);
       break;
   }
 }
@@ -239,7 +239,7 @@ TEST(NumberParser, RandomDecimalsMatchACorrectlyRoundedReference) {
     const ParseResult r = parseNumber(s);
     if (std::isinf(want)) {
       EXPECT_FALSE(r.ok) << s;
-      EXPECT_EQ(r.error, kOverflow) << s;
+      EXPECT_STREQ(r.error, kOverflow) << s;
     } else {
       ASSERT_TRUE(r.ok) << s;
       EXPECT_EQ(r.value, want) << s;  // == so that -0 from strtof equals our 0
@@ -273,7 +273,9 @@ TEST(NumberParser, AnyBytesGetAnAnswer) {
       EXPECT_EQ(r.error, nullptr);
       EXPECT_LE(std::fabs(r.value), FLT_MAX);
     } else {
-      EXPECT_TRUE(r.error == nullptr || r.error == kOverflow || r.error == kTypeMismatch);
+      // Texts are compared, not pointers: a literal may have one copy per object file.
+      EXPECT_TRUE(r.error == nullptr || std::strcmp(r.error, kOverflow) == 0 ||
+                  std::strcmp(r.error, kTypeMismatch) == 0);
     }
   }
 }
