@@ -57,7 +57,7 @@ constexpr Clocks kProbeClocks = kClocksPerSecond / 5;
 // tells the character it types) and every key as an escape sequence (so
 // that modifier keys alone and releases arrive).
 constexpr int kKeyboardFlags = 1 | 2 | 4 | 8;
-constexpr const char* kTooSmall = "vokar: the terminal must be at least 80 x 25";
+constexpr const char* kTooSmall = "the terminal must be at least 80 x 25";
 
 class TerminalMachine : public Machine {
  public:
@@ -80,11 +80,11 @@ class TerminalMachine : public Machine {
 
   bool open(std::string& error) {
     if (!guard_.save()) {
-      error = "vokar: cannot read the terminal's modes";
+      error = "cannot read the modes of the terminal";
       return false;
     }
     if (!guard_.installSignals()) {
-      error = "vokar: cannot install the terminal's signal handlers";
+      error = "cannot install the signal handlers of the terminal";
       return false;
     }
     guard_.take();
@@ -315,7 +315,7 @@ std::optional<KeyEvent> TerminalMachine::nextEvent(Clocks deadline) {
 
 std::unique_ptr<Machine> openTerminalMachine(const FrontendOptions& options, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "vokar: the terminal frontend needs a terminal on standard input and output";
+    error = "the terminal frontend needs a terminal on standard input and output";
     return nullptr;
   }
   auto machine = std::make_unique<TerminalMachine>(options);

@@ -1,0 +1,138 @@
+# Shared by the tmux tests of the terminal frontend: a private tmux server,
+# a pane of a given size running a shell, and helpers to drive the game in
+# it and compare the terminal before and after. Sourced, not run.
+set -euo pipefail
+
+VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
+VOKAR=$(cd "$(dirname "$VOKAR")" && pwd)/$(basename "$VOKAR")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is missing: skipped"; exit 77; }
+
+WORK=$(mktemp -d)
+SOCKET="vokar-test-$$"
+T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  T kill-server 2>/dev/null || true
+  sleep 0.2
+  rm -rf "$WORK" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# start_pane COLS ROWS: a fresh session whose pane runs a plain shell.
+start_pane() {
+  T kill-server 2>/dev/null || true
+  T new-session -d -s t -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=screen-256color PS1='$ ' bash --norc --noprofile"
+  T set -sg escape-time 0
+  T set -g status off
+  wait_for '^\$' 5
+}
+
+screen() { T capture-pane -p -t t; }
+
+# wait_for REGEX SECONDS: until the pane shows it; false on timeout.
+wait_for() {
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    if screen | grep -Eq -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+expect_screen() {
+  if wait_for "$1" "$2"; then
+    pass "$3"
+  else
+    fail "$3: '$1' not shown; the screen:"
+    screen | sed 's/^/  | /'
+  fi
+}
+
+keys() { T send-keys -t t "$@"; }
+
+# The pane's modes tmux knows: alternate screen, cursor shown, wrap, keypad,
+# insert, origin, mouse.
+modes() {
+  T display -p -t t 'alt=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag} keypad=#{keypad_flag},#{keypad_cursor_flag} insert=#{insert_flag} origin=#{origin_flag} mouse=#{mouse_any_flag}'
+}
+
+# run_game ARGS...: records the terminal's state, starts the game in the
+# pane with its pid in $WORK/pid, its stderr in $WORK/err and, once it has
+# ended, its status in $WORK/status and the state after in $WORK/*.after.
+run_game() {
+  rm -f "$WORK/status" "$WORK/pid"
+  keys "clear; echo BEFORE-THE-GAME; stty -a > $WORK/stty.before" Enter
+  wait_for 'BEFORE-THE-GAME' 5
+  sleep 0.3
+  screen > "$WORK/screen.before"
+  modes > "$WORK/modes.before"
+  keys "sh -c 'echo \$\$ > $WORK/pid; exec $VOKAR $* 2>$WORK/err'; echo \$? > $WORK/status; stty -a > $WORK/stty.after" Enter
+  local i
+  for ((i = 0; i < 50; i++)); do [ -s "$WORK/pid" ] && break; sleep 0.1; done
+}
+
+# wait_end SECONDS: until the game has ended; false on timeout.
+wait_end() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    if [ -s "$WORK/status" ] && [ -s "$WORK/stty.after" ]; then
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# check_end WHAT STATUS: the game ended with STATUS and left the terminal as
+# it found it: the same termios, the same modes, the screen from before
+# back (the lines before the command unchanged, no game text left).
+check_end() {
+  local what=$1 want=$2
+  if ! wait_end 20; then
+    fail "$what: the game did not end"
+    screen | sed 's/^/  | /'
+    return
+  fi
+  local status
+  status=$(cat "$WORK/status")
+  [ "$status" = "$want" ] && pass "$what: exit status $status" || fail "$what: exit status $status, want $want"
+  if diff -u "$WORK/stty.before" "$WORK/stty.after" >"$WORK/stty.diff"; then
+    pass "$what: stty -a as before"
+  else
+    fail "$what: stty -a differs"
+    sed 's/^/  | /' "$WORK/stty.diff"
+  fi
+  modes > "$WORK/modes.after"
+  if diff -u "$WORK/modes.before" "$WORK/modes.after" >"$WORK/modes.diff"; then
+    pass "$what: terminal modes as before ($(cat "$WORK/modes.after"))"
+  else
+    fail "$what: terminal modes differ"
+    sed 's/^/  | /' "$WORK/modes.diff"
+  fi
+  screen > "$WORK/screen.after"
+  local head
+  head=$(grep -v '^$' "$WORK/screen.before" | head -1)
+  if [ "$(grep -v '^$' "$WORK/screen.after" | head -1)" = "$head" ] &&
+    ! grep -Eq 'VOKAR|score|choose|Hit any key|GOODBYE' "$WORK/screen.after"; then
+    pass "$what: the screen from before is back"
+  else
+    fail "$what: the screen after the end:"
+    sed 's/^/  | /' "$WORK/screen.after"
+  fi
+}
+
+finish() {
+  if [ "$failures" -eq 0 ]; then
+    echo "all passed"
+    exit 0
+  fi
+  echo "$failures failed"
+  exit 1
+}
