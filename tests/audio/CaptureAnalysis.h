@@ -103,8 +103,8 @@ inline CaptureReport compareCapture(const std::vector<std::int16_t>& x, int rate
   long t = 0;
   for (const Item& item : items) {
     if (item.divisor != 0) {
-      expected.push_back({t * samplesPerTick, (t + item.ticks) * samplesPerTick,
-                          1193182.0 / item.divisor});
+      expected.push_back(
+          {t * samplesPerTick, (t + item.ticks) * samplesPerTick, 1193182.0 / item.divisor});
     }
     t += item.ticks;
   }

@@ -40,7 +40,8 @@ inline std::vector<Item> tuneItems(const std::vector<std::string_view>& strings)
     std::size_t i = 0;
     auto number = [&] {
       int n = 0;
-      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        n = n * 10 + (s[i++] - '0');
       return n;
     };
     auto dotted = [&](int n) {

@@ -175,7 +175,8 @@ TEST(ToneRenderer, PhaseCarriesAcrossItems) {
   ToneRenderer r(rate, kAmp);
   r.setTicker(&ticker);
   const std::vector<std::int16_t> x = renderAll(r, rate * 2);
-  const std::vector<double> c = zeroCrossings(x, 10, static_cast<std::size_t>(samplesThroughTick(908, rate)) - 10);
+  const std::vector<double> c =
+      zeroCrossings(x, 10, static_cast<std::size_t>(samplesThroughTick(908, rate)) - 10);
   const double lowHalf = 2712.0 / 2 * rate / kClocksPerSecond;
   const double highHalf = 1355.0 / 2 * rate / kClocksPerSecond;
   int tooShort = 0;
