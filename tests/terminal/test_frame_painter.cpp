@@ -108,6 +108,17 @@ TEST(FramePainter, OnlyChangedCellsAreSent) {
   EXPECT_NE(one.find("\x1b[10;40H"), std::string::npos);
   EXPECT_NE(one.find("38;2;255;255;85"), std::string::npos) << "yellow";
   EXPECT_LT(one.size(), 60u);
+
+  // Words on a blank row: the unchanged blank between them is rewritten,
+  // not jumped over.
+  m.cells[11][0] = Cell{'o', 14};
+  m.cells[11][1] = Cell{'k', 14};
+  m.cells[11][3] = Cell{'g', 14};
+  m.cells[11][4] = Cell{'o', 14};
+  std::string words;
+  p.paint(m, kRows, kCols, words);
+  EXPECT_EQ(shownText(words), U"ok go");
+  EXPECT_EQ(count(words, "H"), 1) << words;
 }
 
 TEST(FramePainter, TheBackgroundIsPaletteEntryZeroEverywhere) {

@@ -8,6 +8,9 @@
 namespace vokar {
 namespace {
 
+// Gaps up to this many cells are rewritten rather than jumped over.
+constexpr int kMaxBridge = 4;
+
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
 
 int nearestLevel(int v) {
@@ -118,6 +121,20 @@ void FramePainter::paint(const ScreenModel& model, int rows, int cols, std::stri
       const Shown want = resolve(model, r, c);
       Shown& have = shown_[r - 1][c - 1];
       if (valid_ && have == want) continue;
+      // A short gap of unchanged cells that look the same in the current pen
+      // is cheaper rewritten than jumped over, and keeps words whole.
+      if (nextCol > 0 && nextCol < c && c - nextCol <= kMaxBridge) {
+        bool bridge = true;
+        for (int g = nextCol; g < c && bridge; ++g) {
+          const Shown& gap = shown_[r - 1][g - 1];
+          bridge = (gap.fg == pen.fg || gap.glyph == U' ') && gap.bg == pen.bg &&
+                   gap.underline == pen.underline;
+        }
+        if (bridge) {
+          for (int g = nextCol; g < c; ++g) appendUtf8(out, shown_[r - 1][g - 1].glyph);
+          nextCol = c;
+        }
+      }
       if (nextCol != c) {
         out += "\x1b[";
         appendNumber(out, r);

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The kitty keyboard protocol against a scripted terminal on a pty: the
+# start-up query, the flags pushed and popped, Shift alone ending the title's
+# wait, press and release events, and the plain CR that some versions send
+# again when Enter is released taken as no key. And a terminal without the
+# protocol: nothing pushed.
+set -euo pipefail
+VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
+command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
+exec python3 - "$VOKAR" <<'PY'
+import fcntl, os, pty, re, select, struct, subprocess, sys, termios, time
+
+vokar = sys.argv[1]
+failures = 0
+
+def check(ok, what):
+    global failures
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures += 1
+
+class Terminal:
+    """A pty of 80 x 25 that records what the game writes."""
+    def __init__(self, kitty):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.err = open(os.devnull, "w")
+        self.proc = subprocess.Popen([vokar, "--terminal", "--mute"], stdin=slave, stdout=slave,
+                                     stderr=self.err, start_new_session=True, close_fds=True)
+        os.close(slave)
+        self.out = b""
+        self.kitty = kitty
+        self.answered = False
+
+    def pump(self, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            r, _, _ = select.select([self.master], [], [], 0.05)
+            if r:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                self.out += data
+                if not self.answered and b"\x1b[?u" in self.out and b"\x1b[c" in self.out:
+                    self.answered = True
+                    self.send((b"\x1b[?0u" if self.kitty else b"") + b"\x1b[?62;22c")
+
+    def text(self):
+        """What was written, without the escape sequences between the glyphs."""
+        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out)
+
+    def wait_for(self, needle, seconds):
+        end = time.time() + seconds
+        while needle not in self.text() and time.time() < end:
+            self.pump(0.1)
+        return needle in self.text()
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def end(self, seconds):
+        end = time.time() + seconds
+        while self.proc.poll() is None and time.time() < end:
+            self.pump(0.1)
+        self.pump(0.2)
+        if self.proc.poll() is None:
+            self.proc.kill()
+        return self.proc.wait()
+
+def kitty_key(code, mods=1):
+    return b"\x1b[%d;%du" % (code, mods), b"\x1b[%d;%d:3u" % (code, mods)
+
+# --- a terminal with the protocol
+t = Terminal(kitty=True)
+check(t.wait_for(b"VOKAR.GAM  V2.0", 5), "kitty: the title is drawn")
+check(b"\x1b[>15u" in t.out, "kitty: the keyboard flags are pushed")
+start = len(t.out)
+t.pump(0.5)
+check(b"please choose" not in t.text(), "kitty: the title waits")
+press, release = kitty_key(57441, 2)   # left Shift alone
+t.send(press)
+check(t.wait_for(b"please choose", 3), "kitty: Shift alone ends the title's wait")
+t.send(release)
+t.pump(0.3)
+for code in (51,):                     # the level: 3
+    p, r = kitty_key(code)
+    t.send(p + r)
+p, r = kitty_key(13)
+t.send(p + r + b"\r")                  # Enter, its release, and the CR sent again
+check(t.wait_for(b"if you want to quit it", 30), "kitty: the level is taken, a deal runs")
+t.pump(1.5)
+check(b"I have" not in t.text(), "kitty: the CR after Enter's release typed no Enter")
+for code in (45, 49):                  # -1: quit
+    p, r = kitty_key(code)
+    t.send(p + r)
+p, r = kitty_key(13)
+t.send(p + r + b"\r")
+status = t.end(40)
+check(status == 0, "kitty: the game ends with status 0 (got %d)" % status)
+pop = t.out.rfind(b"\x1b[<u")
+leave = t.out.rfind(b"\x1b[?1049l")
+check(pop != -1 and leave != -1 and pop < leave, "kitty: the flags are popped before the main screen returns")
+
+# --- a terminal without it
+t = Terminal(kitty=False)
+check(t.wait_for(b"VOKAR.GAM  V2.0", 5), "legacy: the title is drawn")
+check(b"\x1b[>" not in t.out, "legacy: no keyboard flags pushed")
+t.send(b"\x1b[21~")                    # F10
+check(t.wait_for(b"REALY GOODBYE!", 10), "legacy: F10 leads to the farewell")
+status = t.end(15)
+check(status == 0, "legacy: the game ends with status 0 (got %d)" % status)
+check(b"\x1b[<u" not in t.out, "legacy: nothing popped")
+
+print("all passed" if failures == 0 else "%d failed" % failures)
+sys.exit(1 if failures else 0)
+PY
