@@ -13,36 +13,7 @@
 
 #include "platform/FilePrinter.h"
 #include "platform/RealClock.h"
-#if __has_include("platform/audio/Sound.h")
 #include "platform/audio/Sound.h"
-#else
-// TEMPORARY until the audio library lands: silent, the clock drives the ticker.
-namespace vokar {
-class Sound {
- public:
-  static std::unique_ptr<Sound> create(const FrontendOptions&, const RealClock& clock) {
-    auto s = std::make_unique<Sound>();
-    s->clock_ = &clock;
-    return s;
-  }
-  void attachTicker(ToneTicker* t) { ticker_ = t; }
-  void tickerStarted() { next_ = clock_->now() + kMelodyTickClocks; }
-  void syncTicker() {
-    while (ticker_ && ticker_->running() && next_ <= clock_->now()) {
-      ticker_->tick();
-      next_ += kMelodyTickClocks;
-    }
-  }
-  bool beep() { return false; }
-  std::string notice() const { return {}; }
-
- private:
-  const RealClock* clock_ = nullptr;
-  ToneTicker* ticker_ = nullptr;
-  Clocks next_ = 0;
-};
-}  // namespace vokar
-#endif
 #include "platform/terminal/FramePainter.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/TerminalGuard.h"
@@ -122,6 +93,9 @@ class TerminalMachine : public Machine {
   }
   void syncTicker() override {
     if (sound_) sound_->syncTicker();
+  }
+  void tickerSilenced() override {
+    if (sound_) sound_->tickerSilenced();
   }
 
  private:
