@@ -14,47 +14,13 @@
 #include "platform/FrontendOptions.h"
 #include "platform/Machine.h"
 #include "platform/RealClock.h"
-#if __has_include("platform/audio/Sound.h")
 #include "platform/audio/Sound.h"
-#else
-// TEMPORARY until the audio frontend lands: a silent, clock-ticked sound.
-#define VOKAR_WINDOW_SOUND_FALLBACK 1
-#endif
 #include "platform/window/Frame.h"
 #include "platform/window/GlyphAtlas.h"
 #include "platform/window/KeyMapper.h"
 #include "platform/window/Viewport.h"
 
 namespace vokar {
-
-#ifdef VOKAR_WINDOW_SOUND_FALLBACK
-
-class Sound {
- public:
-  explicit Sound(const RealClock& c) : clock_(c) {}
-  static std::unique_ptr<Sound> create(const FrontendOptions&, const RealClock& c) {
-    return std::make_unique<Sound>(c);
-  }
-  void attachTicker(ToneTicker* t) { ticker_ = t; }
-  void tickerStarted() { next_ = clock_.now() + kMelodyTickClocks; }
-  void syncTicker() {
-    if (!ticker_) return;
-    const Clocks now = clock_.now();
-    while (ticker_->running() && next_ <= now) {
-      ticker_->tick();
-      next_ += kMelodyTickClocks;
-    }
-  }
-  bool beep() { return false; }
-  bool audible() const { return false; }
-  std::string notice() const { return {}; }
-
- private:
-  const RealClock& clock_;
-  ToneTicker* ticker_ = nullptr;
-  Clocks next_ = 0;
-};
-#endif
 
 class WindowMachine : public Machine {
  public:
@@ -81,6 +47,7 @@ class WindowMachine : public Machine {
   void attachTicker(ToneTicker* ticker) override;
   void tickerStarted() override;
   void syncTicker() override;
+  void tickerSilenced() override;
 
   // For the tests and the benchmarks.
   SDL_Window* window() const { return window_; }

@@ -141,6 +141,10 @@ void WindowMachine::syncTicker() {
   if (sound_) sound_->syncTicker();
 }
 
+void WindowMachine::tickerSilenced() {
+  if (sound_) sound_->tickerSilenced();
+}
+
 std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
   for (;;) {
     Clocks t = clock_.now();
