@@ -7,13 +7,13 @@
 
 namespace vokar {
 
-inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
-inline constexpr const char* kOverflow = "Overflow";
-inline constexpr const char* kTypeMismatch = "Type mismatch";
-inline constexpr const char* kDeviceTimeout = "Device timeout";
-inline constexpr const char* kOutOfPaper = "Out of paper";
-inline constexpr const char* kDeviceFault = "Device fault";
-inline constexpr const char* kDeviceIoError = "Device I/O error";
+inline constexpr char kIllegalFunctionCall[] = "Illegal function call";
+inline constexpr char kOverflow[] = "Overflow";
+inline constexpr char kTypeMismatch[] = "Type mismatch";
+inline constexpr char kDeviceTimeout[] = "Device timeout";
+inline constexpr char kOutOfPaper[] = "Out of paper";
+inline constexpr char kDeviceFault[] = "Device fault";
+inline constexpr char kDeviceIoError[] = "Device I/O error";
 
 // Exit statuses. The normal end is 0; a failure is not reported as success.
 inline constexpr int kExitNormal = 0;
