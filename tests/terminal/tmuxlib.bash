@@ -9,7 +9,8 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is missing: skipped"; exit 77; }
 
 WORK=$(mktemp -d)
 SOCKET="vokar-test-$$"
-T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+panes=0
+T() { tmux -L "$SOCKET-$panes" -f /dev/null "$@"; }
 cleanup() {
   T kill-server 2>/dev/null || true
   sleep 0.2
@@ -26,7 +27,10 @@ pass() { echo "ok: $*"; }
 
 # start_pane COLS ROWS: a fresh session whose pane runs a plain shell.
 start_pane() {
+  # A server of its own each time: a new session on a server that is still
+  # exiting would go with it.
   T kill-server 2>/dev/null || true
+  panes=$((panes + 1))
   T new-session -d -s t -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=screen-256color PS1='$ ' bash --norc --noprofile"
   T set -sg escape-time 0
   T set -g status off
