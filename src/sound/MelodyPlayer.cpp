@@ -268,13 +268,14 @@ void MelodyPlayer::waitForRoom() {
 }
 
 bool MelodyPlayer::almostDone() const {
-  if (!queue_.running()) return true;
+  if (!queue_.running() || queue_.almostDoneSinceWait()) return true;
   // waitingNotes first: a tick lowers it only after it has set ticksLeft.
   const int waiting = queue_.waitingNotes();
   return waiting <= 1 && queue_.ticksLeft() <= 1;
 }
 
 void MelodyPlayer::waitUntilAlmostDone() {
+  queue_.beginWait();
   for (;;) {
     machine_.syncTicker();
     traps_.pollKeys();

@@ -43,6 +43,16 @@ ToneStart ToneQueue::take() {
 }
 
 ToneStart ToneQueue::tick() {
+  const std::uint32_t epoch = waitEpoch_.load(std::memory_order_acquire);
+  const ToneStart started = advance();
+  if (waitingNotes_.load(std::memory_order_acquire) <= 1 &&
+      ticksLeft_.load(std::memory_order_acquire) <= 1) {
+    almostDoneEpoch_.store(epoch, std::memory_order_release);
+  }
+  return started;
+}
+
+ToneStart ToneQueue::advance() {
   std::uint8_t expected = kRunning;
   if (!state_.compare_exchange_strong(expected, kTicking, std::memory_order_acquire)) return {};
 

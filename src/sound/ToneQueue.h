@@ -93,6 +93,17 @@ class ToneQueue final : public ToneTicker {
   // The most items the queue has held at once since the program started.
   std::size_t highWater() const { return highWater_; }
 
+  // A foreground wait begins (producer). The moment it waits for (one note or
+  // less waiting, one tick or less left) lasts a single tick, and an audio
+  // thread runs its ticks in bursts of several, so the producer may never see
+  // it live: every tick that ends in it is recorded against the wait.
+  void beginWait() { waitEpoch_.fetch_add(1, std::memory_order_acq_rel); }
+  // Whether a tick since beginWait() has left the queue in that state.
+  bool almostDoneSinceWait() const {
+    return almostDoneEpoch_.load(std::memory_order_acquire) ==
+           waitEpoch_.load(std::memory_order_relaxed);
+  }
+
   // Consumer side (ToneTicker).
   bool running() const override { return state_.load(std::memory_order_acquire) != kIdle; }
   ToneStart tick() override;
@@ -104,6 +115,7 @@ class ToneQueue final : public ToneTicker {
   enum State : std::uint8_t { kIdle, kRunning, kTicking, kFlushing };
 
   ToneStart take();
+  ToneStart advance();
 
   std::array<ToneItem, kCapacity> ring_{};
   std::size_t readPos_ = 0;    // owned by whoever holds the state (see above)
@@ -116,6 +128,8 @@ class ToneQueue final : public ToneTicker {
   // so a backend never has to synthesise the inaudible stand-in tone.
   std::atomic<std::uint16_t> divisor_{0};
   std::atomic<std::uint8_t> state_{kIdle};
+  std::atomic<std::uint32_t> waitEpoch_{0};
+  std::atomic<std::uint32_t> almostDoneEpoch_{~0u};
 };
 
 }  // namespace vokar
