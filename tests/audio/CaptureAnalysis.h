@@ -82,10 +82,11 @@ struct CaptureReport {
   bool matched = false;  // as many sounds as sounding notes
   std::size_t sounds = 0;
   std::size_t notes = 0;
-  double worstStart = 0;   // samples, over every note start and note end
-  double worstHzPct = 0;   // per cent
-  double lengthError = 0;  // samples, first start to last end
-  double peak = 0;         // largest sample magnitude
+  double worstStart = 0;      // samples, over every note start and note end
+  std::size_t firstLate = 0;  // the first note more than a sample off, or `notes`
+  double worstHzPct = 0;      // per cent
+  double lengthError = 0;     // samples, first start to last end
+  double peak = 0;            // largest sample magnitude
 };
 
 // Compares the sounds of `x` with `items`. Note starts are taken relative to
@@ -113,7 +114,11 @@ inline CaptureReport compareCapture(const std::vector<std::int16_t>& x, int rate
   r.matched = r.sounds == r.notes && r.notes > 0;
   if (!r.matched) return r;
   const double origin = firstStart >= 0 ? firstStart : sounds.front().on;
+  r.firstLate = r.notes;
   for (std::size_t k = 0; k < sounds.size(); ++k) {
+    if (r.firstLate == r.notes && std::abs(sounds[k].on - origin - expected[k].on) > 1) {
+      r.firstLate = k;
+    }
     r.worstStart = std::max(r.worstStart, std::abs(sounds[k].on - origin - expected[k].on));
     r.worstStart = std::max(r.worstStart, std::abs(sounds[k].off - origin - expected[k].off));
     const double pct = 100 * std::abs(sounds[k].hz - expected[k].hz) / expected[k].hz;

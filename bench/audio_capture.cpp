@@ -1,0 +1,130 @@
+// Plays the half song through the real melody player and Sound, in real
+// time, the way a frontend does (the game thread blocking in its waits), then
+// reads the device's samples back: the worst note start error, the worst
+// pitch error, the length error, and the CPU the process spent.
+//
+//   audio_capture OUT.raw [RATE] [--mute]
+//
+// Run it through bench/audio_capture.sh, which sets up SDL's disk driver.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CaptureAnalysis.h"
+#include "TuneItems.h"
+#include "console/KeyTrap.h"
+#include "console/TextScreen.h"
+#include "platform/audio/Sound.h"
+#include "sound/MelodyPlayer.h"
+
+namespace {
+
+using namespace vokar;
+
+// A machine with no keys and no screen: its waits only sleep to their
+// deadlines, syncing the ticker before and after as the frontends do.
+class BenchMachine : public Machine {
+ public:
+  BenchMachine(const FrontendOptions& options, const AudioRequest& request)
+      : sound_(Sound::create(options, clock_, request)) {}
+  Clocks now() override { return clock_.now(); }
+  TimeOfDay timeOfDay() override { return RealClock::timeOfDay(); }
+  std::optional<KeyEvent> nextEvent(Clocks deadline) override {
+    ++waits;
+    sound_->syncTicker();
+    if (deadline != kNoDeadline) std::this_thread::sleep_until(clock_.at(deadline));
+    sound_->syncTicker();
+    return std::nullopt;
+  }
+  void attachScreen(const ScreenModel*) override {}
+  void screenChanged() override {}
+  void restoreStartupScreen() override {}
+  void bell() override { sound_->beep(); }
+  PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void attachTicker(ToneTicker* t) override { sound_->attachTicker(t); }
+  void tickerStarted() override { sound_->tickerStarted(); }
+  void syncTicker() override { sound_->syncTicker(); }
+  void tickerSilenced() override { sound_->tickerSilenced(); }
+
+  Sound& sound() { return *sound_; }
+  long waits = 0;
+
+ private:
+  RealClock clock_;
+  std::unique_ptr<Sound> sound_;
+};
+
+double cpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: audio_capture OUT.raw [RATE] [--mute]\n");
+    return 2;
+  }
+  const int rate = argc > 2 && std::strcmp(argv[2], "--mute") != 0 ? std::atoi(argv[2]) : 48000;
+  FrontendOptions options;
+  for (int i = 2; i < argc; ++i) options.mute = options.mute || std::strcmp(argv[i], "--mute") == 0;
+  // A buffer of exactly 10 ms: the disk driver paces itself by whole
+  // milliseconds a buffer.
+  const AudioRequest request{rate, rate / 100};
+
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds(RUSAGE_SELF);
+  const double gameStart = cpuSeconds(RUSAGE_THREAD);
+  long waits = 0;
+  bool audible = false;
+  {
+    BenchMachine machine(options, request);
+    audible = machine.sound().audible();
+    if (!audible && !options.mute) std::fprintf(stderr, "%s\n", machine.sound().notice().c_str());
+    TextScreen screen(machine);
+    KeyTrap traps(machine, screen);
+    MelodyPlayer player(machine, traps);
+    player.resetMelodyPlayer();
+    for (std::string_view s : vokar::test::kHalfSong) player.playMelody(s);
+    // What is left after the last call returns plays out.
+    while (player.queue().running()) traps.pumpUntil(machine.now() + kMelodyTickClocks * 16);
+    player.silenceMelodyPlayer();
+    waits = machine.waits;
+  }
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  const double cpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
+  const double game = cpuSeconds(RUSAGE_THREAD) - gameStart;
+  std::printf(
+      "wall %.3f s; cpu: process %.3f s (%.2f %% of a core), game thread %.4f s "
+      "(%.3f %%), %ld waits\n",
+      wall, cpu, 100 * cpu / wall, game, 100 * game / wall, waits);
+  if (!audible) return 0;
+
+  std::ifstream in(argv[1], std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> x(bytes.size() / 2);
+  std::memcpy(x.data(), bytes.data(), x.size() * 2);
+  const double peak = volumeGain(options.volume) * 32767.0;
+  const vokar::test::CaptureReport r =
+      vokar::test::compareCapture(x, rate, peak, vokar::test::halfSongItems());
+  std::printf("%d Hz, %zu samples: %zu sounds for %zu notes\n", rate, x.size(), r.sounds, r.notes);
+  if (!r.matched) return 1;
+  std::printf(
+      "worst start error %.3f samples; worst pitch error %.4f %%; "
+      "length error %.3f samples; peak %.0f (%.1f %% of full scale)\n",
+      r.worstStart, r.worstHzPct, r.lengthError, r.peak, 100 * r.peak / 32767);
+  if (r.firstLate < r.notes) std::printf("first note off its time: %zu\n", r.firstLate);
+  return r.worstStart <= 1 && r.worstHzPct <= 0.5 && r.lengthError <= 1 ? 0 : 1;
+}
