@@ -281,7 +281,7 @@ std::optional<KeyChord> parseKey(std::string_view name) {
   return chord;
 }
 
-std::optional<Clocks> parseSeconds(std::string_view text) {
+std::optional<std::int64_t> parseSeconds(std::string_view text) {
   const auto dot = text.find('.');
   const std::string_view whole = text.substr(0, dot);
   const std::string_view frac = dot == std::string_view::npos ? "" : text.substr(dot + 1);
@@ -290,17 +290,20 @@ std::optional<Clocks> parseSeconds(std::string_view text) {
   std::int64_t w = 0, f = 0;
   if (!whole.empty() && !parseDecimal(whole, 1000000000, w)) return std::nullopt;
   if (!frac.empty() && !parseDecimal(frac, 999999999, f)) return std::nullopt;
-  std::int64_t scale = 1;
-  for (std::size_t i = 0; i < frac.size(); ++i) scale *= 10;
-  // f / scale of a second, to the nearest clock (f * clocks fits: < 1.2e18).
-  const Clocks part = (f * kClocksPerSecond + scale / 2) / scale;
-  return w * kClocksPerSecond + part;
+  for (std::size_t i = frac.size(); i < 9; ++i) f *= 10;
+  return w * 1000000000 + f;
+}
+
+Clocks clocksOfNanos(std::int64_t nanos) {
+  constexpr std::int64_t kGiga = 1000000000;
+  return nanos / kGiga * kClocksPerSecond + (nanos % kGiga * kClocksPerSecond + kGiga / 2) / kGiga;
 }
 
 Script readScript(std::istream& in) {
   Script script;
   std::string raw;
   int lineNo = 0;
+  std::int64_t atNanos = 0;
   Clocks at = 0;
   bool seenAt = false;
   auto addKeys = [&](const std::vector<KeyEvent>& keys) {
@@ -371,9 +374,12 @@ Script readScript(std::istream& in) {
       const bool relative = arg.front() == '+';
       const auto t = parseSeconds(relative ? arg.substr(1) : arg);
       if (!t) fail("bad time '" + std::string(arg) + "'");
-      const Clocks next = relative ? at + *t : *t;
-      if (next < at) fail("time " + std::string(arg) + " is earlier than the previous 'at'");
-      at = next;
+      const std::int64_t next = relative ? atNanos + *t : *t;
+      if (next < atNanos) fail("time " + std::string(arg) + " is earlier than the previous 'at'");
+      if (next > std::int64_t{1000000000} * 1000000000)
+        fail("time " + std::string(arg) + " is too late");
+      atNanos = next;
+      at = clocksOfNanos(next);
       seenAt = true;
       continue;
     }

@@ -2,6 +2,7 @@
 // before the game starts so that a faulty script never runs half.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -45,8 +46,11 @@ struct KeyChord {
 };
 std::optional<KeyChord> parseKey(std::string_view name);
 
-// Virtual seconds (decimal, up to nine places) as timer clocks, rounded to
-// the nearest; nothing if the text is not such a number.
-std::optional<Clocks> parseSeconds(std::string_view text);
+// Virtual seconds (decimal, up to nine places) in nanoseconds; nothing if the
+// text is not such a number. Script times add up in nanoseconds, so that a
+// run of relative times lands where their decimal sum says.
+std::optional<std::int64_t> parseSeconds(std::string_view text);
+// Nanoseconds as timer clocks, to the nearest.
+Clocks clocksOfNanos(std::int64_t nanos);
 
 }  // namespace vokar
