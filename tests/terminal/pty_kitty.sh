@@ -3,7 +3,7 @@
 # start-up query, the flags pushed and popped, Shift alone ending the title's
 # wait, press and release events, and the plain CR that some versions send
 # again when Enter is released taken as no key. And a terminal without the
-# protocol: nothing pushed.
+# protocol: nothing pushed, and the beep as the terminal's bell.
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
@@ -108,7 +108,14 @@ check(pop != -1 and leave != -1 and pop < leave, "kitty: the flags are popped be
 t = Terminal(kitty=False)
 check(t.wait_for(b"VOKAR.GAM  V2.0", 5), "legacy: the title is drawn")
 check(b"\x1b[>" not in t.out, "legacy: no keyboard flags pushed")
-t.send(b"\x1b[21~")                    # F10
+t.send(b"\x1bOP")                      # F1
+check(t.wait_for(b"0.quit the game", 5), "legacy: F1 leads to the menu")
+t.pump(0.3)
+check(b"\x07" not in t.out, "legacy: no bell yet")
+t.send(b"\x1b[A")                      # Up at the prompt beeps; silent here, so BEL
+t.pump(0.5)
+check(b"\x07" in t.out, "legacy: the beep rings the terminal's bell without sound")
+t.send(b"\x1b[21~\r")                  # F10, acted on once the input is done
 check(t.wait_for(b"REALY GOODBYE!", 10), "legacy: F10 leads to the farewell")
 status = t.end(15)
 check(status == 0, "legacy: the game ends with status 0 (got %d)" % status)

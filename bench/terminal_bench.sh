@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Figures of the terminal frontend, on a pty that answers like a terminal
+# without the kitty protocol: CPU while the title and the menu wait, bytes
+# written for the title screen and for one typed key, time from start to the
+# first full screen; `tput clear` beside it as the reference. Medians of
+# RUNS runs (default 5).
+#   bench/terminal_bench.sh [PATH-TO-VOKAR] [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+VOKAR=${1:-$here/build/vokar}
+RUNS=${2:-5}
+exec python3 - "$VOKAR" "$RUNS" <<'PY'
+import fcntl, os, pty, re, select, statistics, struct, subprocess, sys, termios, time
+
+vokar, runs = sys.argv[1], int(sys.argv[2])
+tick = os.sysconf("SC_CLK_TCK")
+
+class Pty:
+    def __init__(self, argv, env):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.t0 = time.perf_counter()
+        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                                     env=env, start_new_session=True, close_fds=True)
+        os.close(slave)
+        self.out = b""
+        self.answered = False
+
+    def pump(self, seconds):
+        end = time.perf_counter() + seconds
+        while True:
+            left = end - time.perf_counter()
+            if left <= 0:
+                return
+            r, _, _ = select.select([self.master], [], [], min(left, 0.05))
+            if not r:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.out += data
+            if not self.answered and b"\x1b[c" in self.out:
+                self.answered = True
+                os.write(self.master, b"\x1b[?62;22c")
+
+    def text(self):
+        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out)
+
+    def until(self, needle, seconds):
+        end = time.perf_counter() + seconds
+        while needle not in self.text():
+            if time.perf_counter() > end:
+                raise SystemExit("bench: '%s' never shown" % needle.decode())
+            self.pump(0.002)
+        return time.perf_counter() - self.t0
+
+    def quiet(self, seconds=0.5):
+        """Reads until nothing has come for `seconds`."""
+        while True:
+            n = len(self.out)
+            self.pump(seconds)
+            if len(self.out) == n:
+                return
+
+    def cpu(self):
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime, in ticks
+
+    def cpu_percent(self, seconds):
+        c0, t0 = self.cpu(), time.perf_counter()
+        self.pump(seconds)
+        return 100.0 * (self.cpu() - c0) / tick / (time.perf_counter() - t0)
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        os.close(self.master)
+
+def one_run(colorterm):
+    env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color"}
+    if colorterm:
+        env["COLORTERM"] = colorterm
+    p = Pty([vokar, "--terminal", "--mute"], env)
+    first = p.until(b"PRESS F10 TO EXIT!", 10)
+    p.quiet(0.3)
+    title_bytes = len(p.out)
+    title_cpu = p.cpu_percent(6.0)          # the title waits 10 s in all
+    os.write(p.master, b"\x1bOP")           # F1: the menu
+    p.until(b"0.quit the game", 5)
+    p.quiet(0.3)
+    menu_cpu = p.cpu_percent(10.0)
+    n = len(p.out)
+    os.write(p.master, b"3")                # one typed key, echoed
+    p.quiet(0.3)
+    key_bytes = len(p.out) - n
+    p.close()
+    return first * 1000, title_bytes, key_bytes, title_cpu, menu_cpu
+
+def tput_run():
+    env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color"}
+    p = Pty(["tput", "clear"], env)
+    p.proc.wait()
+    t = time.perf_counter() - p.t0
+    p.pump(0.05)
+    n = len(p.out)
+    p.close()
+    return t * 1000, n
+
+def med(xs):
+    return statistics.median(xs)
+
+print("terminal frontend, %s, median of %d runs (pty 80 x 25, no kitty protocol)" % (vokar, runs))
+for colorterm in ("", "truecolor"):
+    rs = [one_run(colorterm) for _ in range(runs)]
+    cols = list(zip(*rs))
+    print("  colours: %s" % ("24-bit (COLORTERM=truecolor)" if colorterm else "256"))
+    print("    start to the full title screen: %7.1f ms  (runs: %s)" % (med(cols[0]), ", ".join("%.1f" % x for x in cols[0])))
+    print("    bytes for the title screen:     %7d    (with the start-up modes and queries)" % med(cols[1]))
+    print("    bytes for one typed key:        %7d" % med(cols[2]))
+    print("    CPU while the title waits:      %7.2f %% of a core" % med(cols[3]))
+    print("    CPU while the menu waits:       %7.2f %% of a core" % med(cols[4]))
+ts = [tput_run() for _ in range(runs)]
+print("  reference, tput clear: start to exit %.1f ms, %d bytes" % (med([t for t, _ in ts]), med([n for _, n in ts])))
+PY
