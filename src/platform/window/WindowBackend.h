@@ -65,11 +65,13 @@ class WindowMachine : public Machine {
   void presentIfDue(Clocks now, bool aboutToBlock);
   void present();
   void toggleFullscreen();
+  Sound& sound();
 
   FrontendOptions options_;
   RealClock clock_;
   FilePrinter printer_;
   std::unique_ptr<Sound> sound_;
+  ToneTicker* ticker_ = nullptr;
   GlyphAtlas atlas_;
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;

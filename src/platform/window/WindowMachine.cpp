@@ -103,9 +103,6 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
     refreshClocks_ = kClocksPerSecond / mode.refresh_rate;
   SDL_StartTextInput();
   present();
-  // The audio device is probed only once the window shows, so a slow or
-  // missing one does not hold up the first picture.
-  sound_ = Sound::create(options_, clock_);
   return true;
 }
 
@@ -121,20 +118,31 @@ void WindowMachine::restoreStartupScreen() {
   present();
 }
 
+// The audio device is opened only when the game first waits, plays or beeps,
+// so probing a slow or missing one never holds up the title's picture.
+Sound& WindowMachine::sound() {
+  if (!sound_) {
+    sound_ = Sound::create(options_, clock_);
+    if (ticker_) sound_->attachTicker(ticker_);
+  }
+  return *sound_;
+}
+
 std::string WindowMachine::deferredNotice() const {
   return sound_ ? sound_->notice() : "";
 }
 
 void WindowMachine::bell() {
-  if (sound_) sound_->beep();
+  sound().beep();
 }
 
 void WindowMachine::attachTicker(ToneTicker* ticker) {
+  ticker_ = ticker;
   if (sound_) sound_->attachTicker(ticker);
 }
 
 void WindowMachine::tickerStarted() {
-  if (sound_) sound_->tickerStarted();
+  sound().tickerStarted();
 }
 
 void WindowMachine::syncTicker() {
@@ -161,6 +169,7 @@ std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
       return e;
     }
     presentIfDue(t, true);
+    sound();
     syncTicker();
     SDL_Event e;
     int got;

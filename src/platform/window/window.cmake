@@ -27,3 +27,15 @@ if(EXISTS ${VOKAR_EGA_FONT})
 else()
   message(STATUS "No ${VOKAR_EGA_FONT} (Debian package fonts-pc): no icon")
 endif()
+
+# Figures: a bare SDL2 window for reference, a probe that watches windows from
+# the X server's side, and a timed deal (bench/window_bench.sh runs them).
+add_executable(window_bare ${CMAKE_SOURCE_DIR}/bench/window_bare.cpp)
+target_link_libraries(window_bare PRIVATE PkgConfig::SDL2)
+add_executable(window_deal_bench ${CMAKE_SOURCE_DIR}/bench/window_deal_bench.cpp)
+target_link_libraries(window_deal_bench PRIVATE vokar_window vokar_game)
+pkg_check_modules(X11 IMPORTED_TARGET x11)
+if(X11_FOUND)
+  add_executable(window_probe ${CMAKE_SOURCE_DIR}/bench/window_probe.cpp)
+  target_link_libraries(window_probe PRIVATE PkgConfig::X11)
+endif()

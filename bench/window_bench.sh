@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Figures of the window frontend, side by side with a bare SDL2 window, on a
+# virtual X server: CPU while the title waits and while the menu waits, time
+# to the window and to the first picture, peak memory, threads, and the time
+# the deal 2, 4, 4, 4 takes to print its 48 matches. Medians of RUNS runs.
+#   bench/window_bench.sh BUILD_DIR [RUNS]
+set -uo pipefail
+export LC_ALL=C
+build=$(cd "${1:?usage: window_bench.sh BUILD_DIR [RUNS]}" && pwd)
+runs=${2:-5}
+for t in vokar window_bare window_probe window_deal_bench; do
+  [ -x "$build/$t" ] || { echo "missing $build/$t (cmake --build $build --target $t)"; exit 1; }
+done
+for t in Xvfb xdotool; do command -v "$t" >/dev/null || { echo "$t is not installed"; exit 1; }; done
+
+tmp=$(mktemp -d)
+xvfb=
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$tmp/display")
+unset WAYLAND_DISPLAY
+
+# CPU time of every thread of PID, in nanoseconds.
+cpu_ns() {
+  local sum=0 t
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r ns _ <"$t" && sum=$((sum + ns))
+  done
+  echo "$sum"
+}
+# cpu_use PID SECONDS: microseconds of CPU a second over the next SECONDS.
+cpu_use() {
+  local a b
+  a=$(cpu_ns "$1")
+  sleep "$2"
+  b=$(cpu_ns "$1")
+  awk -v d=$((b - a)) -v s="$2" 'BEGIN { printf "%.1f", d / (s * 1e3) }'
+}
+status_kb() { awk -v k="$2:" '$1 == k { print $2 }' /proc/"$1"/status; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: >"$tmp/bare" >"$tmp/game" >"$tmp/deal"
+for run in $(seq "$runs"); do
+  # The bare window: mapped, then idle.
+  read -r _ pid _ map _ _ < <("$build/window_probe" -- "$build/window_bare")
+  sleep 1.5
+  idle=$(cpu_use "$pid" 7)
+  echo "$map $idle $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)" >>"$tmp/bare"
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+
+  # The game: its window, its first picture (the title's blue), the title's
+  # wait, F1, the menu's wait, then 0 to end.
+  read -r _ pid _ map _ blue < <("$build/window_probe" --blue 320 240 -- "$build/vokar" --window 2>/dev/null)
+  sleep $(awk -v b="$blue" 'BEGIN { print 1.5 - b / 1000 }')
+  title=$(cpu_use "$pid" 7)
+  win=$(xdotool search --name '^VOKAR$' | head -1)
+  xdotool windowfocus --sync "$win" key F1
+  sleep 0.5
+  menu=$(cpu_use "$pid" 7)
+  echo "$map $blue $title $menu $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)" >>"$tmp/game"
+  xdotool type 0
+  xdotool key Return
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+
+  "$build/window_deal_bench" | awk '{ print $2, $4, $6 }' >>"$tmp/deal"
+  echo "run $run done" >&2
+done
+
+col() { awk -v c="$2" '{ print $c }' "$tmp/$1" | median; }
+bare_map=$(col bare 1) bare_cpu=$(col bare 2) bare_rss=$(col bare 3) bare_thr=$(col bare 4)
+game_map=$(col game 1) game_blue=$(col game 2) game_title=$(col game 3) game_menu=$(col game 4)
+game_rss=$(col game 5) game_thr=$(col game 6)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+echo "medians of $runs runs (CPU: microseconds of CPU a second; the bare window idles throughout)"
+printf "%-34s %12s %12s %8s\n" "" "bare SDL2" "vokar" "ratio"
+printf "%-34s %12s %12s %8s\n" "window mapped (ms from start)" "$bare_map" "$game_map" "$(ratio "$game_map" "$bare_map")"
+printf "%-34s %12s %12s %8s\n" "title shown (ms from start)" "$bare_map" "$game_blue" "$(ratio "$game_blue" "$bare_map")"
+printf "%-34s %12s %12s %8s\n" "CPU while the title waits" "$bare_cpu" "$game_title" "$(ratio "$game_title" "$bare_cpu")"
+printf "%-34s %12s %12s %8s\n" "CPU while the menu waits" "$bare_cpu" "$game_menu" "$(ratio "$game_menu" "$bare_cpu")"
+printf "%-34s %12s %12s %8s\n" "peak RSS (kB)" "$bare_rss" "$game_rss" "$(ratio "$game_rss" "$bare_rss")"
+printf "%-34s %12s %12s\n" "threads" "$bare_thr" "$game_thr"
+printf "%-34s %12s %12s\n" "deal 2,4,4,4: search to count (ms)" "" "$(col deal 1)"
+printf "%-34s %12s %12s\n" "  frames presented meanwhile" "" "$(col deal 2)"
+printf "%-34s %12s %12s\n" "  matches" "" "$(col deal 3)"
