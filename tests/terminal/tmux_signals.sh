@@ -56,7 +56,9 @@ screen | grep -q '^please choose' && pass "continued: the whole screen is back" 
   fail "continued: the top of the menu is missing"
 keys 0 Enter
 check_end "quit from the menu after a stop" 0
-run_game --terminal --mute
+# A sanitizer build would report the fault itself and exit 1; here the
+# fault is to end the program as it would without us.
+GAME_ENV="env ASAN_OPTIONS=handle_segv=0" run_game --terminal --mute
 expect_screen 'PRESS F10 TO EXIT!' 5 "SEGV: the title"
 kill -SEGV "$(cat "$WORK/pid")"
 check_end "a segmentation fault" 139

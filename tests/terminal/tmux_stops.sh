@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The fatal stop through a claim of 1E38 (the score overflows), and a
+# The fatal stop through a claim of 1E38 (the score overflows), the break
+# stop through Ctrl+C at a prompt, and a
 # terminal of 79 columns refused with "Illegal function call" and one line
 # on standard error once the terminal is back.
 source "$(dirname "$0")/tmuxlib.bash"
@@ -18,6 +19,17 @@ expect_screen '^Hit any key to return to system' 5 "the stop waits for a key"
 sleep 0.5
 keys x
 check_end "the fatal stop" 1
+
+run_game --terminal --mute
+expect_screen 'PRESS F10 TO EXIT!' 5 "break: the title"
+keys F1
+expect_screen '^0\.quit the game' 3 "break: the menu"
+keys 1 2 C-c
+expect_screen '^\? 12\*Break\*$' 3 "Ctrl+C stops with *Break* after the typed text"
+expect_screen '^Hit any key to return to system' 3 "the break waits for a key"
+sleep 0.5
+keys Enter
+check_end "the break stop" 130
 
 start_pane 79 25
 run_game --terminal --mute

@@ -66,7 +66,7 @@ modes() {
   T display -p -t t 'alt=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag} keypad=#{keypad_flag},#{keypad_cursor_flag} insert=#{insert_flag} origin=#{origin_flag} mouse=#{mouse_any_flag}'
 }
 
-# run_game ARGS...: records the terminal's state, starts the game in the
+# run_game ARGS...: (with GAME_ENV="env NAME=VALUE..." for its environment) records the terminal's state, starts the game in the
 # pane with its pid in $WORK/pid, its stderr in $WORK/err and, once it has
 # ended, its status in $WORK/status and the state after in $WORK/*.after.
 run_game() {
@@ -76,7 +76,7 @@ run_game() {
   sleep 0.3
   screen > "$WORK/screen.before"
   modes > "$WORK/modes.before"
-  keys "sh -c 'echo \$\$ > $WORK/pid; exec $VOKAR $* 2>$WORK/err'; echo \$? > $WORK/status; stty -a > $WORK/stty.after" Enter
+  keys "sh -c 'echo \$\$ > $WORK/pid; exec ${GAME_ENV:-} $VOKAR $* 2>$WORK/err'; echo \$? > $WORK/status; stty -a > $WORK/stty.after" Enter
   local i
   for ((i = 0; i < 50; i++)); do [ -s "$WORK/pid" ] && break; sleep 0.1; done
 }
