@@ -19,7 +19,18 @@ struct GameState {
   float p = 0;
 };
 
-enum class GamePhase { Startup, Title, Menu, Deal, Claim, Search, Results, Verdict, Farewell, Ended };
+enum class GamePhase {
+  Startup,
+  Title,
+  Menu,
+  Deal,
+  Claim,
+  Search,
+  Results,
+  Verdict,
+  Farewell,
+  Ended
+};
 
 // Thrown at a step boundary when a trap has fired: the driver abandons the
 // running phase and every subroutine in progress and starts `target`.

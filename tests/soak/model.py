@@ -3,6 +3,7 @@ clock, the computer's count, both scores, and the timing of the tunes. Written
 from the game's rules, sharing no code with the program."""
 
 from fractions import Fraction
+import functools
 import struct
 
 CLOCKS = 1193182
@@ -69,6 +70,7 @@ def orderings(a, b, c, d):
     return out
 
 
+@functools.lru_cache(maxsize=None)
 def matches(a, b, c, d):
     found = []
     for o in orderings(a, b, c, d):

@@ -188,14 +188,17 @@ def play(args):
     return seed, len(run.expect), check(run, p.stdout, p.returncode)
 
 
-def peak_rss_kb(vokar, deals):
+def peak_rss_kb(vokar, deals, events):
+    """Peak memory of one run of `deals` deals whose script is padded to
+    `events` commands, so that only what the game does can differ."""
     rng = random.Random(12345)
     run = Run(rng, deals)
+    script = run.script() + "step-cost 0\n" * max(0, events - len(run.lines))
     code = ("import resource,subprocess,sys;"
             "subprocess.run([sys.argv[1],'--script','-'],input=sys.stdin.read(),"
             "capture_output=True,text=True);"
             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
-    p = subprocess.run([sys.executable, "-c", code, vokar], input=run.script(),
+    p = subprocess.run([sys.executable, "-c", code, vokar], input=script,
                        capture_output=True, text=True)
     return int(p.stdout.strip())
 
@@ -229,10 +232,11 @@ def main():
                 print("run %d: %s" % (seed, "; ".join(errors[:3])))
     print("soak: %d deals in %d runs, %d runs failed" % (total, len(jobs), failed))
     if a.memory:
-        small = peak_rss_kb(a.vokar, 20)
-        large = peak_rss_kb(a.vokar, 2000)
+        events = len(Run(random.Random(12345), 2000).lines)
+        small = peak_rss_kb(a.vokar, 20, events)
+        large = peak_rss_kb(a.vokar, 2000, events)
         print("soak: peak memory %d KB for 20 deals, %d KB for 2000 deals" % (small, large))
-        if large > small * 1.1 + 1024:
+        if large > small + 512:
             print("soak: memory grows with the number of deals")
             failed += 1
     sys.exit(1 if failed else 0)

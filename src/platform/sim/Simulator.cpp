@@ -69,6 +69,9 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
   VirtualMachine vm;
   vm.setStartTime(script.startCentis);
   vm.setStepCost(script.stepCost);
+  bool dumpsTones = false;
+  for (const ScriptEvent& e : script.events) dumpsTones |= e.kind == ScriptEvent::Kind::tones;
+  vm.setToneLog(dumpsTones);
   for (const ScriptEvent& e : script.events) {
     switch (e.kind) {
       case ScriptEvent::Kind::key:

@@ -31,7 +31,7 @@ bool VirtualMachine::advanceTo(Clocks t) {
     now_ = nextTick_;
     nextTick_ += kMelodyTickClocks;
     const ToneStart s = ticker_->tick();
-    if (s.started) tones_.push_back(ToneRecord{now_, s.ticks, s.hz, s.gap});
+    if (s.started && toneLog_) tones_.push_back(ToneRecord{now_, s.ticks, s.hz, s.gap});
     if (!ticker_->running()) ticking_ = false;
     if (s.started || !ticking_) return now_ >= t;
   }

@@ -45,6 +45,8 @@ class VirtualMachine : public Machine {
   const std::string& printed() const { return printer_; }
   bool restored() const { return restored_; }
   void setPrinterAttached(bool on) { printerAttached_ = on; }
+  // The tone log grows with every item; a run that never dumps it keeps none.
+  void setToneLog(bool on) { toneLog_ = on; }
   void setGameModeAvailable(bool on) { gameModeAvailable_ = on; }
 
   // Machine
@@ -86,6 +88,7 @@ class VirtualMachine : public Machine {
   bool printerAttached_ = false;
   bool gameModeAvailable_ = true;
   bool restored_ = false;
+  bool toneLog_ = true;
 };
 
 }  // namespace vokar
