@@ -243,6 +243,8 @@ TEST(KeyDecoder, KittyProtocolPressesReleasesAndModifierKeys) {
           {"keypad Enter", "\x1b[57414u", {keypad(key(Key::Enter, 0, 13))}},
           {"keypad Left", "\x1b[57417u", {keypad(key(Key::Left))}},
           {"Super alone means nothing", "\x1b[57444;9u", {}},
+          {"a code with no character of the game's set", "\x1b[57282;2u", {}},
+          {"Ctrl with a letter of another script", "\x1b[1078;5u", {}},
           {"Enter's release echoed as CR",
            "\x1b[13u\x1b[13;1:3u\r",
            {key(Key::Enter, 0, 13), released(key(Key::Enter, 0, 13))}},

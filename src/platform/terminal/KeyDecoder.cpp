@@ -484,7 +484,12 @@ void KeyDecoder::emitCoded(long code, long shifted, long modField, long event, b
           if (ch < 0x20 || ch == 0x7f) ch = 0;
         }
         bool ignored = false;
-        e = charKey(ch, base < 0x80 ? baseOf(base, ignored) : 0, mods);
+        const std::uint8_t key = base < 0x80 ? baseOf(base, ignored) : 0;
+        // A key that neither types a character of the game's set nor names
+        // one of its keys (an unpaired surrogate, a letter of another script
+        // held with Ctrl or Alt) means nothing here.
+        if (ch == 0 && key == 0) return;
+        e = charKey(ch, key, mods);
       }
       break;
   }
