@@ -23,6 +23,7 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_build "$here/build-ci-asan" -DVOKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DVOKAR_SOAK_DEALS=1000
 (cd "$here/build-ci-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$here/tests/lsan.supp" \
   ctest --output-on-failure -j "$jobs" --timeout 600)
 
 echo "== ThreadSanitizer: the tone queue and the audio thread"

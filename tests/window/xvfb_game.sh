@@ -38,7 +38,7 @@ export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
 # Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 last=
 fail() {
