@@ -97,6 +97,10 @@ MelodyPlayer::MelodyPlayer(Machine& machine, KeyTrap& traps) : machine_(machine)
   machine_.attachTicker(&queue_);
 }
 
+MelodyPlayer::~MelodyPlayer() {
+  machine_.attachTicker(nullptr);
+}
+
 void MelodyPlayer::resetMelodyPlayer() {
   queue_.flush();
   settings_ = MelodySettings{};

@@ -60,6 +60,8 @@ class MelodyPlayer {
  public:
   // Attaches the player's tone queue to the machine as its ticker.
   MelodyPlayer(Machine& machine, KeyTrap& traps);
+  // Detaches the queue, so no audio thread reads it once the player is gone.
+  ~MelodyPlayer();
   MelodyPlayer(const MelodyPlayer&) = delete;
   MelodyPlayer& operator=(const MelodyPlayer&) = delete;
 

@@ -139,7 +139,7 @@ TEST(Sound, WithoutADeviceTheClockTicksAndStderrStaysQuiet) {
   EXPECT_EQ(said, "");
   EXPECT_FALSE(sound->audible());
   EXPECT_FALSE(sound->beep());
-  EXPECT_NE(sound->notice().find("vokar: no audio device ("), std::string::npos);
+  EXPECT_EQ(sound->notice().rfind("no audio device (", 0), 0u);
   EXPECT_NE(sound->notice().find("); playing silent"), std::string::npos);
 
   ListTicker ticker({{false, 60000, 2712}});

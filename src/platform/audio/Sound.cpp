@@ -52,7 +52,7 @@ class DeviceLock {
 };
 
 std::string silentNotice(const char* why) {
-  std::string notice = "vokar: no audio device (";
+  std::string notice = "no audio device (";
   notice += (why != nullptr && *why != '\0') ? why : "unknown error";
   notice += "); playing silent";
   return notice;
