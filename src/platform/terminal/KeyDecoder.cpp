@@ -300,12 +300,9 @@ void KeyDecoder::controlByte(unsigned char b, std::uint8_t extraMods, DecodedInp
   KeyEvent e;
   switch (b) {
     case 0x0d:
-      if (kitty && encodedEnter_) return;
-      e = specialKey(Key::Enter, extraMods, true, 13);
-      break;
     case 0x0a:
-      // Ctrl+J, but also the keypad Enter of some terminals (tmux): the
-      // two cannot be told apart, and a dead Enter key is the worse failure.
+      // LF is Ctrl+J, but also the keypad Enter of some terminals (tmux):
+      // the two cannot be told apart, and a dead Enter key is the worse failure.
       if (kitty && encodedEnter_) return;
       e = specialKey(Key::Enter, extraMods, true, 13);
       break;
