@@ -8,8 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils imagemagick tmux
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev clang-format clang-tidy python3
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(sox libx11-dev procps)
+fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libfreetype-dev fonts-pc)
 fi
