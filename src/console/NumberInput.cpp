@@ -128,11 +128,14 @@ NumberInput::Action NumberInput::actionOf(const KeyEvent& e, std::uint8_t& ch) {
       return ctrl ? Action::beep : Action::home;
     case Key::End:
       return ctrl ? Action::deleteToEnd : Action::end;
-    case Key::PgUp:
+    // Ctrl or Alt with these makes keys of their own, of which only Ctrl+PgDn
+    // beeps; the others mean nothing to the input.
     case Key::PgDn:
+      return (e.mods & kModAlt) != 0 ? Action::none : Action::beep;
+    case Key::PgUp:
     case Key::Up:
     case Key::Down:
-      return Action::beep;
+      return (e.mods & (kModCtrl | kModAlt)) != 0 ? Action::none : Action::beep;
     case Key::Left:
       return ctrl ? Action::wordLeft : Action::left;
     case Key::Right:

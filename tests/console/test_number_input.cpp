@@ -86,6 +86,9 @@ TEST(NumberInput, EditingKeysShapeTheLine) {
       {"{^A}{^Z}{C-6}{C--}", "\x01\x1A\x1E\x1F"},  // shown as glyphs
       {"1{F1}{F2}{F11}{F12}{Shift}{A-1}2", "12"},
       {"1{Up}{Down}{PgUp}{PgDn}{C-Home}{C-PgDn}{S-Tab}{^G}{^L}{A-x}{S-F1}{C-F2}{A-F3}2", "12", 13},
+      // Only the combinations listed beep; the rest are keys that mean nothing.
+      {"1{S-Up}{S-PgUp}{C-PgDn}2", "12", 3},
+      {"1{C-Up}{C-Down}{C-PgUp}{A-Up}{A-Down}{A-PgUp}{A-PgDn}2", "12", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
