@@ -18,23 +18,6 @@ bool isWordChar(std::uint8_t c) {
   return isLetter(c) || (c >= '0' && c <= '9');
 }
 
-// The typed line reaches the printer once, as accepted, rather than every
-// redraw of the editing.
-void printerByte(Machine& machine, std::uint8_t byte) {
-  switch (machine.printerWrite(byte)) {
-    case PrinterStatus::Ok:
-      return;
-    case PrinterStatus::Timeout:
-      raiseError(kDeviceTimeout, site::kPrinter);
-    case PrinterStatus::OutOfPaper:
-      raiseError(kOutOfPaper, site::kPrinter);
-    case PrinterStatus::Fault:
-      raiseError(kDeviceFault, site::kPrinter);
-    case PrinterStatus::IoError:
-      raiseError(kDeviceIoError, site::kPrinter);
-  }
-}
-
 }  // namespace
 
 NumberInput::NumberInput(KeyTrap& traps, TextScreen& screen) : traps_(traps), screen_(screen) {}
@@ -371,9 +354,11 @@ void NumberInput::cursorAfterLine(int index) {
   }
 }
 
+// The typed line reaches the printer once, as accepted, rather than every
+// redraw of the editing.
 void NumberInput::echoLineToPrinter() {
   if (!screen_.printerEcho()) return;
-  for (int i = 0; i < length_; ++i) printerByte(traps_.machine(), line_[i]);
+  for (int i = 0; i < length_; ++i) screen_.printerByte(line_[i]);
 }
 
 }  // namespace vokar

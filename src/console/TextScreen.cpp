@@ -236,9 +236,12 @@ void TextScreen::toggleKeyLabels() {
 
 void TextScreen::echo(std::uint8_t byte) {
   if (!printerEcho_) return;
-  PrinterStatus status = machine_.printerWrite(byte);
-  if (status == PrinterStatus::Ok && byte == '\r') status = machine_.printerWrite('\n');
-  switch (status) {
+  printerByte(byte);
+  if (byte == '\r') printerByte('\n');
+}
+
+void TextScreen::printerByte(std::uint8_t byte) {
+  switch (machine_.printerWrite(byte)) {
     case PrinterStatus::Ok:
       return;
     case PrinterStatus::Timeout:

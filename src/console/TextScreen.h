@@ -51,6 +51,9 @@ class TextScreen {
   void toggleKeyLabels();
   bool keyLabels() const { return model_.keyLabels; }
 
+  // One byte to the printer whatever the echo says; a printer that fails
+  // raises its error.
+  void printerByte(std::uint8_t byte);
   void togglePrinterEcho() { printerEcho_ = !printerEcho_; }
   void setPrinterEcho(bool on) { printerEcho_ = on; }
   bool printerEcho() const { return printerEcho_; }
