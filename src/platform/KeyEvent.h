@@ -70,6 +70,32 @@ inline int functionKeyNumber(Key k) {
   return 0;
 }
 
+// What Ctrl with a key types on the PC keyboard, by the key's character
+// (shifted or not): Ctrl+A-Z 1-26, Ctrl+[ \ ] 27-29, Ctrl+6 30, Ctrl+- 31,
+// Ctrl+Space a blank; 0 where Ctrl with the key types nothing.
+inline std::uint8_t ctrlCharOf(std::uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 1);
+  switch (c) {
+    case '[':
+      return 27;
+    case '\\':
+      return 28;
+    case ']':
+      return 29;
+    case '6':
+    case '^':
+      return 30;
+    case '-':
+    case '_':
+      return 31;
+    case ' ':
+      return ' ';
+    default:
+      return 0;
+  }
+}
+
 inline KeyEvent charKey(std::uint8_t ch, std::uint8_t base, std::uint8_t mods = 0,
                         bool press = true) {
   KeyEvent e;

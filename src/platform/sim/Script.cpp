@@ -43,27 +43,6 @@ std::uint8_t shiftedOf(std::uint8_t base) {
   return base;
 }
 
-// What Ctrl with a key types on the PC keyboard.
-std::uint8_t ctrlCharOf(std::uint8_t base) {
-  if (base >= 'a' && base <= 'z') return static_cast<std::uint8_t>(base - 'a' + 1);
-  switch (base) {
-    case '[':
-      return 27;
-    case '\\':
-      return 28;
-    case ']':
-      return 29;
-    case '6':
-      return 30;
-    case '-':
-      return 31;
-    case ' ':
-      return ' ';
-    default:
-      return 0;
-  }
-}
-
 // The typed character of a character key with `mods` held.
 KeyEvent charEvent(std::uint8_t ch, std::uint8_t mods) {
   const CharKey k = keyOfChar(ch);

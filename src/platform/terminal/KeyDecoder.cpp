@@ -87,28 +87,6 @@ char32_t shiftOf(char32_t c) {
   return c;
 }
 
-// The control character Ctrl gives with a key, or -1 for none.
-int ctrlCharOf(char32_t base) {
-  if (isLower(base)) return static_cast<int>(base - 'a' + 1);
-  if (isUpper(base)) return static_cast<int>(base - 'A' + 1);
-  switch (base) {
-    case '[':
-      return 27;
-    case '\\':
-      return 28;
-    case ']':
-      return 29;
-    case '6':
-    case '^':
-      return 30;
-    case '-':
-    case '_':
-      return 31;
-    default:
-      return -1;
-  }
-}
-
 // The modifier field of the xterm and kitty forms: 1 + a bit set.
 std::uint8_t modsOf(long field) {
   if (field < 1) return 0;
@@ -464,8 +442,7 @@ void KeyDecoder::emitCoded(long code, long shifted, long modField, long event, b
         const auto base = static_cast<char32_t>(code);
         std::uint8_t ch = 0;
         if (ctrl && !alt) {
-          const int c = ctrlCharOf(base);
-          ch = c > 0 ? static_cast<std::uint8_t>(c) : 0;
+          ch = base < 0x80 ? ctrlCharOf(static_cast<std::uint8_t>(base)) : 0;
         } else if (!alt) {
           char32_t typed = base;
           if (mods & kModShift)

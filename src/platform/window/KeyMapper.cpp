@@ -13,25 +13,6 @@ std::uint8_t modsOf(Uint16 mod) {
   return m;
 }
 
-// The character a key types when Ctrl is held, as the PC keyboard gives it.
-std::uint8_t ctrlChar(std::uint8_t base) {
-  if (base >= 'a' && base <= 'z') return static_cast<std::uint8_t>(base - 'a' + 1);
-  switch (base) {
-    case '[':
-      return 27;
-    case '\\':
-      return 28;
-    case ']':
-      return 29;
-    case '6':
-      return 30;
-    case '-':
-      return 31;
-    default:
-      return 0;
-  }
-}
-
 // The keypad's keys when they act as cursor keys (Num Lock off, or Shift
 // with Num Lock on); Key::None for the middle key, which then types nothing.
 Key keypadCursorKey(SDL_Scancode sc) {
@@ -244,7 +225,7 @@ KeyMapper::Action KeyMapper::key(const SDL_KeyboardEvent& e, const char* text,
     if (ascii || text != nullptr) {
       ev.key = Key::Char;
       ev.base = ascii ? static_cast<std::uint8_t>(sym) : 0;
-      if (press && !altCombo) ev.ch = ctrl ? ctrlChar(ev.base) : typed();
+      if (press && !altCombo) ev.ch = ctrl ? ctrlCharOf(ev.base) : typed();
     } else {
       ev.key = Key::None;  // a key the PC keyboard does not have
     }
