@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include "platform/window/Icon.h"
 #include "platform/window/WindowBackend.h"
@@ -64,13 +65,23 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
     error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  if (!atlas_.load(kEgaFontPath, error)) return false;
+  // The glyphs are rasterized while SDL connects to the display: both take a
+  // few milliseconds, and the first picture needs both.
+  std::string fontError;
+  auto glyphs = std::async(std::launch::async,
+                           [this, &fontError] { return atlas_.load(kEgaFontPath, fontError); });
   hintsForSoftwareFrames();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open the display: ") + SDL_GetError();
+  const bool videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string videoError = videoOk ? "" : SDL_GetError();
+  videoStarted_ = videoOk;
+  if (!glyphs.get()) {
+    error = fontError;
     return false;
   }
-  videoStarted_ = true;
+  if (!videoOk) {
+    error = "cannot open the display: " + videoError;
+    return false;
+  }
   if (realDisplayOnly && !realDriver()) {
     error = std::string("no display: SDL offers only the ") + SDL_GetCurrentVideoDriver() +
             " video driver";
