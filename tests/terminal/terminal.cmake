@@ -4,5 +4,7 @@ file(GLOB vokar_terminal_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ter
 foreach(script ${vokar_terminal_scripts})
   get_filename_component(case ${script} NAME_WE)
   add_test(NAME terminal.${case} COMMAND ${script} $<TARGET_FILE:vokar>)
-  set_tests_properties(terminal.${case} PROPERTIES LABELS terminal SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # Timing-sensitive: count as two jobs so a small machine runs them alone.
+  set_tests_properties(terminal.${case} PROPERTIES LABELS terminal SKIP_RETURN_CODE 77 TIMEOUT 300
+                                                   PROCESSORS 2)
 endforeach()

@@ -9,7 +9,8 @@ target_link_libraries(window_shot_check PRIVATE vokar_window)
 add_test(NAME window.xvfb_game
          COMMAND ${CMAKE_SOURCE_DIR}/tests/window/xvfb_game.sh $<TARGET_FILE:vokar>
                  $<TARGET_FILE:window_shot_check>)
-set_tests_properties(window.xvfb_game PROPERTIES SKIP_RETURN_CODE 77 LABELS window TIMEOUT 180)
+set_tests_properties(window.xvfb_game PROPERTIES SKIP_RETURN_CODE 77 LABELS window TIMEOUT 180
+                                                  PROCESSORS 2)
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/vokar.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/data/vokar.desktop
