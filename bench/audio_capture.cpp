@@ -22,7 +22,7 @@
 #include "TuneItems.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
-#include "platform/audio/Sound.h"
+#include "frontends/audio/Sound.h"
 #include "sound/MelodyPlayer.h"
 
 namespace {

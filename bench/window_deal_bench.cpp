@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/window/WindowMachine.h"
 #include "game/Game.h"
-#include "platform/window/WindowBackend.h"
 #include "sound/RandomSource.h"
 
 namespace vokar {

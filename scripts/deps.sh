@@ -14,7 +14,7 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(sox libx11-dev procps)
 fi
 if [ "${1:-}" = "--play" ]; then
-  packages=(cmake ninja-build g++ pkg-config libgtest-dev libsdl2-dev libfreetype-dev fonts-pc)
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc)
 fi
 
 missing=()

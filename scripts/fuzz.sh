@@ -5,9 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
-build=${FUZZ_BUILD:-$here/build-fuzz}
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DVOKAR_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build=$here/build-fuzz
+(cd "$here" && cmake --preset fuzz >/dev/null)
 targets=$(cd "$here/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 cmake --build "$build" -j "$(nproc)" --target $targets
 scratch=$(mktemp -d)

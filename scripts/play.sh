@@ -4,6 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" --play
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$here/build" --target vokar >/dev/null
+cd "$here"
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
 exec "$here/build/vokar" "$@"

@@ -1,5 +1,5 @@
 // The game's only output device: 80 x 25 character cells, a 16-entry palette
-// whose entry 0 is the common background, a cursor and the number format.
+// whose entry 0 is the common background, and a cursor.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +32,6 @@ class TextScreen {
   void writeGlyph(std::uint8_t code);
   void newLine();
   void restoreStartupMode();
-
-  static std::string formatSingle(float value);
 
   // What the number input and the error stop need beyond the game's steps.
   int row() const { return model_.cursorRow; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Utf8.h"
+
 namespace vokar {
 
 // The Unicode code point of a code page 437 glyph; code 0 shows as a blank.
@@ -12,6 +14,5 @@ char32_t cp437ToUnicode(std::uint8_t code);
 std::uint8_t unicodeToCp437(char32_t cp);
 // Appends the glyph of `code` to `out` as UTF-8.
 void appendGlyphUtf8(std::string& out, std::uint8_t code);
-void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace vokar

@@ -7,48 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/Clocks.h"
 #include "platform/KeyEvent.h"
 #include "platform/ScreenModel.h"
+#include "platform/ToneTicker.h"
 
 namespace vokar {
-
-// All time is one integer count of timer clocks.
-using Clocks = std::int64_t;
-inline constexpr Clocks kClocksPerSecond = 1193182;
-inline constexpr Clocks kSystemTickClocks = 65536;  // the regular clock tick, ~18.2 Hz
-inline constexpr Clocks kMelodyTickClocks = 2048;   // the melody player's tick, ~582.6 Hz
-inline constexpr Clocks kNoDeadline = INT64_MAX;
 
 struct TimeOfDay {
   int hours = 0;  // 0-23
   int minutes = 0;
   int seconds = 0;
   int hundredths = 0;
-};
-
-// What the tone output plays at the moment: a square wave of
-// 1193182 / divisor Hz, or nothing.
-struct ToneOutput {
-  std::uint16_t divisor = 0;  // 0: silent
-};
-
-// Describes the tone item that started on a tick (for the simulator's log).
-struct ToneStart {
-  bool started = false;
-  bool gap = false;         // a note's silent tail rather than a note or pause
-  std::uint16_t ticks = 0;  // length in melody ticks
-  std::uint16_t hz = 0;     // 0 for silence
-};
-
-// The consumer side of the tone queue. The Machine calls tick() once per
-// melody tick while running() is true: on the audio thread where sound plays,
-// or from the clock where it does not. tick() must not allocate or lock.
-class ToneTicker {
- public:
-  virtual ~ToneTicker() = default;
-  virtual bool running() const = 0;
-  virtual ToneStart tick() = 0;
-  virtual ToneOutput output() const = 0;
 };
 
 // Thrown out of nextEvent when the user ends the program from outside the
@@ -60,7 +30,7 @@ struct QuitRequested {
 
 enum class PrinterStatus { Ok, Timeout, OutOfPaper, Fault, IoError };
 
-class Machine {
+class Machine : public TonePort {
  public:
   virtual ~Machine() = default;
 
@@ -101,17 +71,6 @@ class Machine {
   virtual void bell() = 0;
   // One byte to the printer; a printer that is missing or unready fails.
   virtual PrinterStatus printerWrite(std::uint8_t byte) = 0;
-
-  // The tone queue's consumer. Attached once at start.
-  virtual void attachTicker(ToneTicker* ticker) = 0;
-  // The producer has started an idle player: its first tick comes one melody
-  // tick from now. Called on the game thread.
-  virtual void tickerStarted() = 0;
-  // Brings the ticker up to date with the clock where the clock drives it
-  // (a no-op where an audio thread does). Called on the game thread.
-  virtual void syncTicker() = 0;
-  // The player was silenced at the program's end: stop the tone at once.
-  virtual void tickerSilenced() {}
 };
 
 }  // namespace vokar

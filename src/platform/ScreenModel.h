@@ -24,10 +24,15 @@ struct InputCursor {
   std::uint8_t fg = 15;    // the colour number exclusive-or-ed into the cell
 };
 
+using Palette = std::array<std::uint8_t, 16>;
+// The palette the display mode starts with: the 16 colours of the colour
+// text modes, brown (20) at 6 and the bright set from 56.
+inline constexpr Palette kDefaultPalette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
 struct ScreenModel {
   std::array<std::array<Cell, kCols>, kRows> cells{};
   // 16 entries of the 64-colour set; entry 0 is the background of every cell.
-  std::array<std::uint8_t, 16> palette{0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  Palette palette = kDefaultPalette;
   int cursorRow = 1;      // 1-25
   int cursorCol = 1;      // 1-81 (81: the line is full)
   bool gameMode = false;  // false: the start-up screen (before the mode switch, after the end)

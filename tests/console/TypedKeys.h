@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/sim/VirtualMachine.h"
 #include "platform/KeyEvent.h"
 #include "platform/Machine.h"
-#include "platform/sim/VirtualMachine.h"
 
 namespace vokar::testing {
 

@@ -12,7 +12,7 @@
 #include "console/NumberInput.h"
 #include "console/Single.h"
 #include "console/TextScreen.h"
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 
 namespace vokar {
 namespace {

@@ -6,7 +6,7 @@
 #include "console/Errors.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 
 namespace vokar {
 namespace {

@@ -6,8 +6,9 @@
 
 #include "ScreenText.h"
 #include "console/Errors.h"
+#include "console/NumberFormat.h"
 #include "console/TextScreen.h"
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 
 namespace vokar {
 namespace {
@@ -56,7 +57,7 @@ TEST(FormatSingle, MatchesTheNumberFormat) {
       {1234567.5f, " 1234568"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TextScreen::formatSingle(c.value), c.text) << "value " << c.value;
+    EXPECT_EQ(formatSingle(c.value), c.text) << "value " << c.value;
   }
 }
 

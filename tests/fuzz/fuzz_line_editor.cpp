@@ -9,7 +9,7 @@
 #include "console/KeyTrap.h"
 #include "console/NumberInput.h"
 #include "console/TextScreen.h"
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "console/Errors.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 #include "sound/MelodyPlayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

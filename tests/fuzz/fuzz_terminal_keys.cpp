@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/KeyDecoder.h"
+#include "frontends/terminal/KeyDecoder.h"
 
 namespace {
 

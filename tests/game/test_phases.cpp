@@ -8,12 +8,13 @@
 #include "ScreenText.h"
 #include "console/Errors.h"
 #include "console/KeyTrap.h"
+#include "console/NumberFormat.h"
 #include "console/NumberInput.h"
 #include "console/TextScreen.h"
+#include "frontends/sim/Script.h"
+#include "frontends/sim/VirtualMachine.h"
 #include "game/Phases.h"
 #include "game/Steps.h"
-#include "platform/sim/Script.h"
-#include "platform/sim/VirtualMachine.h"
 #include "sound/MelodyPlayer.h"
 #include "sound/RandomSource.h"
 
@@ -281,7 +282,7 @@ TEST_F(PhaseTest, VerdictWinsOnlyAboveTheComputer) {
     g.myScore = c.my;
     const Clocks before = vm.now();
     showVerdict(game);
-    EXPECT_EQ(row(1), "my   score is" + TextScreen::formatSingle(c.my));
+    EXPECT_EQ(row(1), "my   score is" + formatSingle(c.my));
     if (c.win) {
       EXPECT_EQ(row(2), "YOU WIN!");
       EXPECT_EQ(row(3), "GOOD BYE!");

@@ -6,9 +6,9 @@
 #include "ScreenText.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
+#include "frontends/sim/VirtualMachine.h"
 #include "game/Search.h"
 #include "game/Steps.h"
-#include "platform/sim/VirtualMachine.h"
 
 namespace vokar {
 namespace {

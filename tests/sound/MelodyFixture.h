@@ -8,7 +8,7 @@
 
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 #include "sound/MelodyPlayer.h"
 
 namespace vokar::test {

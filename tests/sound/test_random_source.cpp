@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/sim/VirtualMachine.h"
+#include "frontends/sim/VirtualMachine.h"
 #include "sound/RandomSource.h"
 
 namespace vokar {

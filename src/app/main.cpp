@@ -1,0 +1,232 @@
+// The entry point: picks the machine the game runs on (a window, the
+// terminal, or the simulator with a script) and plays one game on it.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frontends/sim/Script.h"
+#include "frontends/sim/Simulator.h"
+#include "game/Game.h"
+#include "platform/BuildInfo.h"
+#include "platform/FrontendOptions.h"
+
+#if VOKAR_HAVE_FRONTENDS
+#include "frontends/terminal/TerminalFrontend.h"
+#include "frontends/window/WindowFrontend.h"
+#endif
+
+namespace {
+
+using namespace vokar;
+
+constexpr int kExitUsage = 2;
+
+constexpr const char* kHelp =
+    "usage: vokar [--window | --terminal | --script FILE] [options]\n"
+    "\n"
+    "Four numbers are dealt; say in how many ways they make 24 with + - * / and\n"
+    "brackets, each number used once. The computer then searches for itself.\n"
+    "\n"
+    "Where the game runs (without one of these: a window when a display is\n"
+    "reachable, else the terminal):\n"
+    "  --window          in a window of its own\n"
+    "  --terminal        in this terminal\n"
+    "  --script FILE     in the simulator, keys from FILE (- for standard input),\n"
+    "                    dumps on standard output\n"
+    "\n"
+    "Options for the window and the terminal:\n"
+    "  --mute            no sound (the tunes keep their timing)\n"
+    "  --volume N        loudness 0 to 100 (default 60)\n"
+    "  --printer PATH    where the printer echo goes (Ctrl+Print Screen)\n"
+    "  --fullscreen      start the window in full screen (Alt+Enter toggles)\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n"
+    "\n"
+    "Keys:\n"
+    "  F1                skip the title screen, straight to the level menu\n"
+    "  F10               leave the game for the farewell screen\n"
+    "  0-9 . - + Enter   type a number; at the claim, -1 quits the game\n"
+    "  Left Right Home End Ctrl+Left Ctrl+Right  move in the line\n"
+    "  Backspace Del Esc Ctrl+End Ins Tab         edit the line\n"
+    "  Ctrl+C, Ctrl+Break at a prompt             stop the program\n"
+    "  Pause, Ctrl+Num Lock                       pause until the next key\n"
+    "  Ctrl+Print Screen                          printer echo on or off\n"
+    "\n"
+    "Exit status: 0 normal end, 1 fatal error stop, 130 break, 2 bad usage.\n";
+
+enum class Where { automatic, window, terminal, script };
+
+struct Options {
+  Where where = Where::automatic;
+  std::string scriptPath;
+  FrontendOptions frontend;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+std::optional<int> parseVolume(std::string_view s) {
+  if (s.empty() || s.size() > 3) return std::nullopt;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v > 100) return std::nullopt;
+  return v;
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  auto choose = [&o](Where w, std::string_view name) {
+    if (o.where != Where::automatic && o.where != w)
+      throw UsageError{"'" + std::string(name) +
+                       "' conflicts with an earlier choice of where to run"};
+    o.where = w;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::optional<std::string_view> inlineValue;
+    if (arg.starts_with("--")) {
+      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return std::string(*inlineValue);
+      if (i + 1 >= argc) throw UsageError{"'" + std::string(arg) + "' needs a value"};
+      return argv[++i];
+    };
+    auto noValue = [&] {
+      if (inlineValue) throw UsageError{"'" + std::string(arg) + "' takes no value"};
+    };
+    if (arg == "--script") {
+      choose(Where::script, arg);
+      o.scriptPath = value();
+      if (o.scriptPath.empty()) throw UsageError{"'--script' needs a file name or -"};
+    } else if (arg == "--window") {
+      noValue();
+      choose(Where::window, arg);
+    } else if (arg == "--terminal") {
+      noValue();
+      choose(Where::terminal, arg);
+    } else if (arg == "--mute") {
+      noValue();
+      o.frontend.mute = true;
+    } else if (arg == "--volume") {
+      const std::string v = value();
+      const auto n = parseVolume(v);
+      if (!n) throw UsageError{"'--volume' wants a whole number from 0 to 100, not '" + v + "'"};
+      o.frontend.volume = *n;
+    } else if (arg == "--printer") {
+      o.frontend.printerPath = value();
+      if (o.frontend.printerPath.empty()) throw UsageError{"'--printer' needs a path"};
+    } else if (arg == "--fullscreen") {
+      noValue();
+      o.frontend.fullscreen = true;
+    } else if (arg == "--help" || arg == "-h") {
+      noValue();
+      o.help = true;
+    } else if (arg == "--version") {
+      noValue();
+      o.version = true;
+    } else {
+      throw UsageError{"unknown option '" + std::string(argv[i]) + "' (try --help)"};
+    }
+  }
+  return o;
+}
+
+int runScript(const std::string& path) {
+  Script script;
+  try {
+    if (path == "-") {
+      script = readScript(std::cin);
+    } else {
+      std::ifstream in(path);
+      if (!in) {
+        std::fprintf(stderr, "vokar: cannot open the script '%s'\n", path.c_str());
+        return kExitUsage;
+      }
+      script = readScript(in);
+    }
+  } catch (const ScriptError& e) {
+    std::fprintf(stderr, "vokar: %s: line %d: %s\n", path == "-" ? "<stdin>" : path.c_str(), e.line,
+                 e.message.c_str());
+    return kExitUsage;
+  }
+  std::ios::sync_with_stdio(false);
+  return runSimulation(script, std::cout, [](Machine& m) { return runGame(m); });
+}
+
+#if VOKAR_HAVE_FRONTENDS
+int runFrontend(const Options& o) {
+  std::string error;
+  std::unique_ptr<Machine> machine;
+  if (o.where == Where::window || (o.where == Where::automatic && windowDisplayReachable())) {
+    machine = openWindowMachine(o.frontend, error);
+    if (!machine && o.where == Where::window) {
+      std::fprintf(stderr, "vokar: %s\n", error.c_str());
+      return 1;
+    }
+    if (!machine) {
+      // The display was there but refused the window: the terminal will do.
+      std::fprintf(stderr, "vokar: %s; playing in the terminal\n", error.c_str());
+    }
+  }
+  if (!machine) {
+    machine = openTerminalMachine(o.frontend, error);
+    if (!machine) {
+      std::fprintf(stderr, "vokar: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  const int status = runGame(*machine);
+  const std::string notice = machine->deferredNotice();
+  machine.reset();  // the screen and the terminal are given back here
+  if (!notice.empty()) std::fprintf(stderr, "vokar: %s\n", notice.c_str());
+  return status;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  try {
+    o = parseOptions(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "vokar: %s\n", e.message.c_str());
+    return kExitUsage;
+  }
+  if (o.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("vokar %s\n", kVersion);
+    return 0;
+  }
+  try {
+    if (o.where == Where::script) return runScript(o.scriptPath);
+#if VOKAR_HAVE_FRONTENDS
+    return runFrontend(o);
+#else
+    std::fprintf(stderr, "vokar: built without the window and terminal; use --script FILE\n");
+    return 1;
+#endif
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vokar: %s\n", e.what());
+    return 1;
+  }
+}

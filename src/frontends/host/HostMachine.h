@@ -1,0 +1,56 @@
+// What the window and the terminal share as Machines on the real computer:
+// the real clock, the time of day, the printer file, and the sound, to which
+// the tone queue's calls are forwarded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontends/audio/Sound.h"
+#include "frontends/host/FilePrinter.h"
+#include "platform/FrontendOptions.h"
+#include "platform/Machine.h"
+#include "platform/RealClock.h"
+
+namespace vokar {
+
+class HostMachine : public Machine {
+ public:
+  explicit HostMachine(const FrontendOptions& options);
+  ~HostMachine() override;
+  HostMachine(const HostMachine&) = delete;
+  HostMachine& operator=(const HostMachine&) = delete;
+
+  Clocks now() override { return clock_.now(); }
+  TimeOfDay timeOfDay() override { return RealClock::timeOfDay(); }
+  PrinterStatus printerWrite(std::uint8_t byte) override { return printer_.write(byte); }
+  std::string deferredNotice() const override;
+
+  void attachTicker(ToneTicker* ticker) override;
+  void tickerStarted() override;
+  void syncTicker() override;
+  void tickerSilenced() override;
+
+ protected:
+  // The sound, opened on first use: a frontend decides when probing the
+  // audio device may take its time.
+  Sound& sound();
+  // Closes the audio device now (whatever the audio library says as it
+  // closes comes out here).
+  void closeSound() { sound_.reset(); }
+  // The beep through the sound; false when nothing sounds it.
+  bool beep() { return sound().beep(); }
+
+  const RealClock& clock() const { return clock_; }
+  const FrontendOptions& options() const { return options_; }
+
+ private:
+  FrontendOptions options_;
+  RealClock clock_;
+  FilePrinter printer_;
+  std::unique_ptr<Sound> sound_;
+  ToneTicker* ticker_ = nullptr;
+};
+
+}  // namespace vokar

@@ -1,0 +1,384 @@
+#include "frontends/sim/Script.h"
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+
+#include "platform/Cp437.h"
+#include "platform/Utf8.h"
+
+namespace vokar {
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The US layout: the unshifted key of a character typed with Shift.
+constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
+constexpr std::string_view kUnshifted = "1234567890-=[]\\;',./`";
+
+struct CharKey {
+  std::uint8_t base;  // the key's unshifted character, 0 beyond ASCII
+  bool shift;         // the character needs Shift
+};
+
+CharKey keyOfChar(std::uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') return {static_cast<std::uint8_t>(ch - 'A' + 'a'), true};
+  if (const auto i = kShifted.find(static_cast<char>(ch)); i != std::string_view::npos)
+    return {static_cast<std::uint8_t>(kUnshifted[i]), true};
+  if (ch < 0x80) return {ch, false};
+  return {0, false};
+}
+
+std::uint8_t shiftedOf(std::uint8_t base) {
+  if (base >= 'a' && base <= 'z') return static_cast<std::uint8_t>(base - 'a' + 'A');
+  if (const auto i = kUnshifted.find(static_cast<char>(base)); i != std::string_view::npos)
+    return static_cast<std::uint8_t>(kShifted[i]);
+  return base;
+}
+
+// The typed character of a character key with `mods` held.
+KeyEvent charEvent(std::uint8_t ch, std::uint8_t mods) {
+  const CharKey k = keyOfChar(ch);
+  if (k.shift) mods |= kModShift;
+  std::uint8_t typed = ch;
+  if ((mods & kModAlt) != 0) {
+    typed = 0;
+  } else if ((mods & kModCtrl) != 0) {
+    typed = ctrlCharOf(k.base);
+  } else if ((mods & kModShift) != 0) {
+    typed = k.base != 0 ? shiftedOf(k.base) : ch;
+  }
+  return charKey(typed, k.base, mods);
+}
+
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
+constexpr std::array<NamedKey, 25> kNames = {{
+    {"Enter", Key::Enter},
+    {"Esc", Key::Esc},
+    {"Backspace", Key::Backspace},
+    {"Tab", Key::Tab},
+    {"Space", Key::Char},
+    {"Ins", Key::Ins},
+    {"Del", Key::Del},
+    {"Home", Key::Home},
+    {"End", Key::End},
+    {"PgUp", Key::PgUp},
+    {"PgDn", Key::PgDn},
+    {"Up", Key::Up},
+    {"Down", Key::Down},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
+    {"Shift", Key::Shift},
+    {"Ctrl", Key::Ctrl},
+    {"Alt", Key::Alt},
+    {"CapsLock", Key::CapsLock},
+    {"NumLock", Key::NumLock},
+    {"ScrollLock", Key::ScrollLock},
+    {"Pause", Key::Pause},
+    {"PrtSc", Key::PrtSc},
+    {"Break", Key::Break},
+    {"", Key::None},
+}};
+
+std::uint8_t modBitOf(Key k) {
+  switch (k) {
+    case Key::Shift:
+      return kModShift;
+    case Key::Ctrl:
+      return kModCtrl;
+    case Key::Alt:
+      return kModAlt;
+    default:
+      return 0;
+  }
+}
+
+// A named key with `mods` held; Key::None if the name is unknown.
+KeyEvent namedEvent(std::string_view name, std::uint8_t mods) {
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+    int n = 0;
+    for (char c : name.substr(1)) {
+      if (c < '0' || c > '9') {
+        n = -1;
+        break;
+      }
+      n = n * 10 + (c - '0');
+    }
+    if (n >= 1 && n <= 12 && name.size() <= 3)
+      return specialKey(static_cast<Key>(static_cast<int>(Key::F1) + n - 1), mods);
+  }
+  Key key = Key::None;
+  for (const NamedKey& k : kNames)
+    if (!k.name.empty() && equalsNoCase(k.name, name)) key = k.key;
+  const bool ctrl = (mods & kModCtrl) != 0;
+  switch (key) {
+    case Key::None:
+      return KeyEvent{Key::None};
+    case Key::Char:  // Space
+      return charKey((mods & kModAlt) != 0 ? 0 : ' ', ' ', mods);
+    case Key::Enter:
+      return specialKey(key, mods, true, ctrl ? 10 : 13);
+    case Key::Esc:
+      return specialKey(key, mods, true, 27);
+    case Key::Backspace:
+      return specialKey(key, mods, true, ctrl ? 127 : 8);
+    case Key::Tab:
+      return specialKey(key, mods, true, (mods & kModShift) != 0 ? 0 : 9);
+    default:
+      // A modifier key is held from its own press on.
+      return specialKey(key, static_cast<std::uint8_t>(mods | modBitOf(key)));
+  }
+}
+
+KeyEvent released(KeyEvent e) {
+  e.press = false;
+  e.mods = static_cast<std::uint8_t>(e.mods & ~modBitOf(e.key));
+  return e;
+}
+
+// One code point of UTF-8 from the front of `s`; 0 if malformed.
+char32_t takeCodePoint(std::string_view& s) {
+  char32_t cp = 0;
+  return takeUtf8(s, cp) ? cp : 0;
+}
+
+// The code page 437 code of a text that is one character, or 0.
+std::uint8_t singleChar(std::string_view s) {
+  if (s.empty()) return 0;
+  const char32_t cp = takeCodePoint(s);
+  if (cp == 0 || !s.empty()) return 0;
+  if (cp >= 0x21 && cp < 0x7F) return static_cast<std::uint8_t>(cp);
+  const std::uint8_t code = unicodeToCp437(cp);
+  return code >= 0x80 ? code : 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool parseDecimal(std::string_view s, std::int64_t limit, std::int64_t& out) {
+  if (s.empty()) return false;
+  std::int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > limit) return false;
+  }
+  out = v;
+  return true;
+}
+
+// HH:MM:SS.hh (the hundredths may be left out) in hundredths of a second.
+std::optional<int> parseClock(std::string_view s) {
+  std::int64_t h, m, sec, hs = 0;
+  const auto c1 = s.find(':');
+  if (c1 == std::string_view::npos) return std::nullopt;
+  const auto c2 = s.find(':', c1 + 1);
+  if (c2 == std::string_view::npos) return std::nullopt;
+  std::string_view secs = s.substr(c2 + 1);
+  std::string_view hund;
+  if (const auto dot = secs.find('.'); dot != std::string_view::npos) {
+    hund = secs.substr(dot + 1);
+    secs = secs.substr(0, dot);
+    if (hund.size() != 2 || !parseDecimal(hund, 99, hs)) return std::nullopt;
+  }
+  const std::string_view hh = s.substr(0, c1), mm = s.substr(c1 + 1, c2 - c1 - 1);
+  if (hh.size() > 2 || mm.size() != 2 || secs.size() != 2) return std::nullopt;
+  if (!parseDecimal(hh, 23, h) || !parseDecimal(mm, 59, m) || !parseDecimal(secs, 59, sec))
+    return std::nullopt;
+  return static_cast<int>(((h * 60 + m) * 60 + sec) * 100 + hs);
+}
+
+}  // namespace
+
+std::optional<KeyChord> parseKey(std::string_view name) {
+  std::uint8_t mods = 0;
+  std::vector<Key> held;
+  // Modifiers come first, each followed by "+"; a lone "+" is the key itself.
+  for (;;) {
+    const auto plus = name.find('+');
+    if (plus == std::string_view::npos || plus == 0 || plus + 1 >= name.size()) break;
+    const std::string_view mod = name.substr(0, plus);
+    Key k;
+    if (equalsNoCase(mod, "Ctrl")) {
+      k = Key::Ctrl;
+    } else if (equalsNoCase(mod, "Shift")) {
+      k = Key::Shift;
+    } else if (equalsNoCase(mod, "Alt")) {
+      k = Key::Alt;
+    } else {
+      return std::nullopt;
+    }
+    if ((mods & modBitOf(k)) != 0) return std::nullopt;
+    mods |= modBitOf(k);
+    held.push_back(k);
+    name.remove_prefix(plus + 1);
+  }
+  KeyEvent main;
+  if (const std::uint8_t ch = singleChar(name); ch != 0) {
+    // With a modifier named, a capital letter names its key: Ctrl+C is Ctrl+c.
+    const std::uint8_t c = (!held.empty() && ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch;
+    main = charEvent(c, mods);
+  } else {
+    main = namedEvent(name, mods);
+    if (main.key == Key::None) return std::nullopt;
+  }
+  KeyChord chord;
+  std::uint8_t down = 0;
+  for (Key k : held) {
+    down |= modBitOf(k);
+    chord.presses.push_back(specialKey(k, down));
+  }
+  chord.presses.push_back(main);
+  chord.releases.push_back(released(main));
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    down = static_cast<std::uint8_t>(down & ~modBitOf(*it));
+    chord.releases.push_back(specialKey(*it, down, false));
+  }
+  return chord;
+}
+
+std::optional<std::int64_t> parseSeconds(std::string_view text) {
+  const auto dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+  if (whole.empty() && frac.empty()) return std::nullopt;
+  if (frac.size() > 9) return std::nullopt;
+  std::int64_t w = 0, f = 0;
+  if (!whole.empty() && !parseDecimal(whole, 1000000000, w)) return std::nullopt;
+  if (!frac.empty() && !parseDecimal(frac, 999999999, f)) return std::nullopt;
+  for (std::size_t i = frac.size(); i < 9; ++i) f *= 10;
+  return w * 1000000000 + f;
+}
+
+Clocks clocksOfNanos(std::int64_t nanos) {
+  constexpr std::int64_t kGiga = 1000000000;
+  return nanos / kGiga * kClocksPerSecond + (nanos % kGiga * kClocksPerSecond + kGiga / 2) / kGiga;
+}
+
+Script readScript(std::istream& in) {
+  Script script;
+  std::string raw;
+  int lineNo = 0;
+  std::int64_t atNanos = 0;
+  Clocks at = 0;
+  bool seenAt = false;
+  auto addKeys = [&](const std::vector<KeyEvent>& keys) {
+    for (const KeyEvent& k : keys) {
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::key;
+      e.at = at;
+      e.key = k;
+      script.events.push_back(e);
+    }
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string_view line = raw;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view content = trim(line);
+    if (content.empty() || content.front() == '#') continue;
+    const auto fail = [&](const std::string& what) { throw ScriptError{lineNo, what}; };
+
+    const auto space = content.find_first_of(" \t");
+    const std::string_view command = content.substr(0, space);
+    const std::string_view arg =
+        space == std::string_view::npos ? std::string_view{} : trim(content.substr(space));
+
+    if (command == "type") {
+      // The text is the rest of the line after one blank, blanks included.
+      const auto start = line.find("type") + 4;
+      std::string_view text = line.substr(start);
+      if (!text.empty()) text.remove_prefix(1);
+      while (!text.empty()) {
+        const std::string_view before = text;
+        const char32_t cp = takeCodePoint(text);
+        std::uint8_t code = 0;
+        if (cp >= 0x20 && cp < 0x7F) {
+          code = static_cast<std::uint8_t>(cp);
+        } else if (cp != 0) {
+          code = unicodeToCp437(cp);
+          if (code < 0x80) code = 0;
+        }
+        if (code == 0)
+          fail("cannot type the character '" +
+               std::string(before.substr(0, before.size() - text.size())) + "'");
+        const KeyEvent k = charEvent(code, 0);
+        addKeys({k, released(k)});
+      }
+      continue;
+    }
+    if (command == "screen" || command == "colors" || command == "tones") {
+      if (!arg.empty()) fail("'" + std::string(command) + "' takes nothing after it");
+      ScriptEvent e;
+      e.kind = command == "screen"   ? ScriptEvent::Kind::screen
+               : command == "colors" ? ScriptEvent::Kind::colors
+                                     : ScriptEvent::Kind::tones;
+      e.at = at;
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "press" || command == "release" || command == "tap") {
+      if (arg.empty()) fail("'" + std::string(command) + "' needs a key");
+      const auto chord = parseKey(arg);
+      if (!chord) fail("unknown key '" + std::string(arg) + "'");
+      if (command != "release") addKeys(chord->presses);
+      if (command != "press") addKeys(chord->releases);
+      continue;
+    }
+    if (command == "at") {
+      if (arg.empty()) fail("'at' needs a time in seconds");
+      const bool relative = arg.front() == '+';
+      const auto t = parseSeconds(relative ? arg.substr(1) : arg);
+      if (!t) fail("bad time '" + std::string(arg) + "'");
+      const std::int64_t next = relative ? atNanos + *t : *t;
+      if (next < atNanos) fail("time " + std::string(arg) + " is earlier than the previous 'at'");
+      if (next > std::int64_t{1000000000} * 1000000000)
+        fail("time " + std::string(arg) + " is too late");
+      atNanos = next;
+      at = clocksOfNanos(next);
+      seenAt = true;
+      continue;
+    }
+    if (command == "clock") {
+      if (seenAt) fail("'clock' must come before the first 'at'");
+      const auto centis = parseClock(arg);
+      if (!centis) fail("bad time of day '" + std::string(arg) + "' (HH:MM:SS.hh)");
+      script.startCentis = *centis;
+      continue;
+    }
+    if (command == "step-cost") {
+      std::int64_t us = 0;
+      if (!parseDecimal(arg, 1000000000, us)) fail("bad step cost '" + std::string(arg) + "'");
+      const Clocks cost = (us * kClocksPerSecond + 500000) / 1000000;
+      if (!seenAt) {
+        script.stepCost = cost;
+      } else {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::stepCost;
+        e.at = at;
+        e.cost = cost;
+        script.events.push_back(e);
+      }
+      continue;
+    }
+    fail("unknown command '" + std::string(command) + "'");
+  }
+  return script;
+}
+
+}  // namespace vokar

@@ -1,0 +1,668 @@
+#include "frontends/terminal/KeyDecoder.h"
+
+#include <array>
+
+#include "platform/Cp437.h"
+#include "platform/Utf8.h"
+
+namespace vokar {
+namespace {
+
+constexpr unsigned char kEsc = 0x1b;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// The kitty protocol's codes for keys that have no character.
+enum : long {
+  kCapsLock = 57358,
+  kScrollLock = 57359,
+  kNumLock = 57360,
+  kPrintScreen = 57361,
+  kPauseKey = 57362,
+  kKp0 = 57399,
+  kKp9 = 57408,
+  kKpDecimal = 57409,
+  kKpDivide = 57410,
+  kKpMultiply = 57411,
+  kKpSubtract = 57412,
+  kKpAdd = 57413,
+  kKpEnter = 57414,
+  kKpEqual = 57415,
+  kKpSeparator = 57416,
+  kKpLeft = 57417,
+  kKpRight = 57418,
+  kKpUp = 57419,
+  kKpDown = 57420,
+  kKpPageUp = 57421,
+  kKpPageDown = 57422,
+  kKpHome = 57423,
+  kKpEnd = 57424,
+  kKpInsert = 57425,
+  kKpDelete = 57426,
+  kLeftShift = 57441,
+  kLeftControl = 57442,
+  kLeftAlt = 57443,
+  kRightShift = 57447,
+  kRightControl = 57448,
+  kRightAlt = 57449,
+  kPrivateFirst = 57344,
+  kPrivateLast = 63743,
+};
+
+// Pairs of (shifted, unshifted) characters of the US layout, the one the
+// game's keyboard had; used where a terminal tells only one of the two.
+constexpr std::array<std::pair<char, char>, 21> kShiftPairs{{
+    {'!', '1'},  {'@', '2'}, {'#', '3'},  {'$', '4'}, {'%', '5'}, {'^', '6'}, {'&', '7'},
+    {'*', '8'},  {'(', '9'}, {')', '0'},  {'_', '-'}, {'+', '='}, {'{', '['}, {'}', ']'},
+    {'|', '\\'}, {':', ';'}, {'"', '\''}, {'<', ','}, {'>', '.'}, {'?', '/'}, {'~', '`'},
+}};
+
+bool isUpper(char32_t c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool isLower(char32_t c) {
+  return c >= 'a' && c <= 'z';
+}
+
+// The key's unshifted character for an ASCII character, and whether Shift is
+// needed to type it.
+std::uint8_t baseOf(char32_t c, bool& shifted) {
+  shifted = false;
+  if (isUpper(c)) {
+    shifted = true;
+    return static_cast<std::uint8_t>(c - 'A' + 'a');
+  }
+  for (const auto& [s, u] : kShiftPairs) {
+    if (static_cast<char32_t>(s) == c) {
+      shifted = true;
+      return static_cast<std::uint8_t>(u);
+    }
+  }
+  return c < 0x80 ? static_cast<std::uint8_t>(c) : 0;
+}
+
+char32_t shiftOf(char32_t c) {
+  if (isLower(c)) return c - 'a' + 'A';
+  for (const auto& [s, u] : kShiftPairs) {
+    if (static_cast<char32_t>(u) == c) return static_cast<char32_t>(s);
+  }
+  return c;
+}
+
+// The modifier field of the xterm and kitty forms: 1 + a bit set.
+std::uint8_t modsOf(long field) {
+  if (field < 1) return 0;
+  const long bits = field - 1;
+  std::uint8_t m = 0;
+  if (bits & 1) m |= kModShift;
+  if (bits & (2 | 32)) m |= kModAlt;  // Alt, and Meta where a terminal sends that
+  if (bits & 4) m |= kModCtrl;
+  return m;
+}
+
+bool capsLockOn(long field) {
+  return field >= 1 && ((field - 1) & 64) != 0;
+}
+
+// Parameters of a CSI sequence: fields split by ';', sub-fields by ':'.
+struct CsiParams {
+  std::array<std::array<long, 3>, 4> v{};
+  CsiParams() {
+    for (auto& f : v) f.fill(-1);
+  }
+  long at(int field, int sub, long fallback) const {
+    const long x = v[field][sub];
+    return x < 0 ? fallback : x;
+  }
+};
+
+CsiParams parseParams(std::string_view p) {
+  CsiParams out;
+  int field = 0;
+  int sub = 0;
+  for (char c : p) {
+    if (c == ';') {
+      if (++field >= 4) break;
+      sub = 0;
+    } else if (c == ':') {
+      if (sub < 2) ++sub;
+    } else if (c >= '0' && c <= '9') {
+      long& x = out.v[field][sub];
+      if (x < 0) x = 0;
+      if (x < 10000000) x = x * 10 + (c - '0');
+    }
+  }
+  return out;
+}
+
+Key tildeKey(long code) {
+  switch (code) {
+    case 1:
+    case 7:
+      return Key::Home;
+    case 2:
+      return Key::Ins;
+    case 3:
+      return Key::Del;
+    case 4:
+    case 8:
+      return Key::End;
+    case 5:
+      return Key::PgUp;
+    case 6:
+      return Key::PgDn;
+    case 11:
+      return Key::F1;
+    case 12:
+      return Key::F2;
+    case 13:
+      return Key::F3;
+    case 14:
+      return Key::F4;
+    case 15:
+      return Key::F5;
+    case 17:
+      return Key::F6;
+    case 18:
+      return Key::F7;
+    case 19:
+      return Key::F8;
+    case 20:
+      return Key::F9;
+    case 21:
+      return Key::F10;
+    case 23:
+      return Key::F11;
+    case 24:
+      return Key::F12;
+    default:
+      return Key::None;
+  }
+}
+
+Key letterKey(char final) {
+  switch (final) {
+    case 'A':
+      return Key::Up;
+    case 'B':
+      return Key::Down;
+    case 'C':
+      return Key::Right;
+    case 'D':
+      return Key::Left;
+    case 'H':
+      return Key::Home;
+    case 'F':
+      return Key::End;
+    case 'P':
+      return Key::F1;
+    case 'Q':
+      return Key::F2;
+    case 'R':
+      return Key::F3;
+    case 'S':
+      return Key::F4;
+    default:
+      return Key::None;
+  }
+}
+
+// The characters of the numeric keypad in application mode (SS3 forms).
+char keypadChar(char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
+  switch (final) {
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::emit(KeyEvent e, bool withRelease, DecodedInput& out) {
+  out.keys.push_back(e);
+  if (withRelease && e.press) {
+    e.press = false;
+    out.keys.push_back(e);
+  }
+}
+
+void KeyDecoder::emitText(char32_t cp, std::uint8_t extraMods, DecodedInput& out) {
+  const std::uint8_t ch = unicodeToCp437(cp);
+  // No glyph for it in the game's character set, or the glyph of a control
+  // code (a typed or pasted heart would be Ctrl+C): nothing is typed.
+  if (ch < 0x20 || ch == 0x7f) return;
+  bool shifted = false;
+  const std::uint8_t base = baseOf(cp, shifted);
+  std::uint8_t mods = extraMods;
+  if (shifted) mods |= kModShift;
+  // Alt with a character key types nothing on the game's keyboard.
+  emit(charKey((extraMods & kModAlt) ? 0 : ch, base, mods), true, out);
+}
+
+void KeyDecoder::controlByte(unsigned char b, std::uint8_t extraMods, DecodedInput& out) {
+  const bool kitty = (kittyFlags_ & 8) != 0;
+  KeyEvent e;
+  switch (b) {
+    case 0x0d:
+    case 0x0a:
+      // LF is Ctrl+J, but also the keypad Enter of some terminals (tmux):
+      // the two cannot be told apart, and a dead Enter key is the worse failure.
+      if (kitty && encodedEnter_) return;
+      e = specialKey(Key::Enter, extraMods, true, 13);
+      break;
+    case 0x09:
+      if (kitty && encodedTab_) return;
+      e = specialKey(Key::Tab, extraMods, true, 9);
+      break;
+    case 0x7f:
+      if (kitty && encodedBackspace_) return;
+      e = specialKey(Key::Backspace, extraMods, true, 8);
+      break;
+    case 0x00:
+      e = charKey(0, ' ', kModCtrl | extraMods);
+      break;
+    case 0x1c:
+      e = charKey(28, '\\', kModCtrl | extraMods);
+      break;
+    case 0x1d:
+      e = charKey(29, ']', kModCtrl | extraMods);
+      break;
+    case 0x1e:
+      e = charKey(30, '6', kModCtrl | extraMods);
+      break;
+    case 0x1f:
+      e = charKey(31, '-', kModCtrl | extraMods);
+      break;
+    default:  // 0x01-0x1a: Ctrl with a letter (0x08 is Ctrl+H, 0x1b never comes here)
+      e = charKey(b, static_cast<std::uint8_t>('a' + b - 1), kModCtrl | extraMods);
+      break;
+  }
+  if (e.key == Key::Char && (extraMods & kModAlt)) e.ch = 0;
+  emit(e, true, out);
+}
+
+void KeyDecoder::emitCoded(long code, long shifted, long modField, long event, bool encoded,
+                           DecodedInput& out) {
+  const std::uint8_t mods = modsOf(modField);
+  const bool ctrl = (mods & kModCtrl) != 0;
+  const bool alt = (mods & kModAlt) != 0;
+  KeyEvent e;
+  auto keypadChar = [&](char c) {
+    e = charKey((ctrl || alt) ? 0 : static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c),
+                mods);
+    e.keypad = true;
+  };
+  auto keypadKey = [&](Key k) {
+    e = specialKey(k, mods);
+    e.keypad = true;
+  };
+  switch (code) {
+    case 13:
+      e = specialKey(Key::Enter, mods, true, ctrl ? 10 : 13);
+      if (encoded) encodedEnter_ = true;
+      break;
+    case 27:
+      e = specialKey(Key::Esc, mods, true, 27);
+      break;
+    case 9:
+      e = specialKey(Key::Tab, mods, true, (mods & kModShift) ? 0 : 9);
+      if (encoded) encodedTab_ = true;
+      break;
+    case 127:
+    case 8:
+      e = specialKey(Key::Backspace, mods, true, ctrl ? 127 : 8);
+      if (encoded) encodedBackspace_ = true;
+      break;
+    case kCapsLock:
+      e = specialKey(Key::CapsLock, mods);
+      break;
+    case kScrollLock:
+      e = specialKey(Key::ScrollLock, mods);
+      break;
+    case kNumLock:
+      e = specialKey(Key::NumLock, mods);
+      break;
+    case kPrintScreen:
+      e = specialKey(Key::PrtSc, mods);
+      break;
+    case kPauseKey:
+      // Ctrl with Pause is the Break key of the game's keyboard.
+      e = specialKey(ctrl ? Key::Break : Key::Pause, mods);
+      break;
+    case kLeftShift:
+    case kRightShift:
+      e = specialKey(Key::Shift, mods);
+      break;
+    case kLeftControl:
+    case kRightControl:
+      e = specialKey(Key::Ctrl, mods);
+      break;
+    case kLeftAlt:
+    case kRightAlt:
+      e = specialKey(Key::Alt, mods);
+      break;
+    case kKpDecimal:
+      keypadChar('.');
+      break;
+    case kKpDivide:
+      keypadChar('/');
+      break;
+    case kKpMultiply:
+      keypadChar('*');
+      break;
+    case kKpSubtract:
+      keypadChar('-');
+      break;
+    case kKpAdd:
+      keypadChar('+');
+      break;
+    case kKpEqual:
+      keypadChar('=');
+      break;
+    case kKpSeparator:
+      keypadChar(',');
+      break;
+    case kKpEnter:
+      e = specialKey(Key::Enter, mods, true, ctrl ? 10 : 13);
+      e.keypad = true;
+      break;
+    case kKpLeft:
+      keypadKey(Key::Left);
+      break;
+    case kKpRight:
+      keypadKey(Key::Right);
+      break;
+    case kKpUp:
+      keypadKey(Key::Up);
+      break;
+    case kKpDown:
+      keypadKey(Key::Down);
+      break;
+    case kKpPageUp:
+      keypadKey(Key::PgUp);
+      break;
+    case kKpPageDown:
+      keypadKey(Key::PgDn);
+      break;
+    case kKpHome:
+      keypadKey(Key::Home);
+      break;
+    case kKpEnd:
+      keypadKey(Key::End);
+      break;
+    case kKpInsert:
+      keypadKey(Key::Ins);
+      break;
+    case kKpDelete:
+      keypadKey(Key::Del);
+      break;
+    default:
+      if (code >= kKp0 && code <= kKp9) {
+        keypadChar(static_cast<char>('0' + (code - kKp0)));
+        break;
+      }
+      // Other function keys of the protocol (F13 and up, media keys, Super,
+      // Hyper, Meta, level shifts) mean nothing to the game.
+      if (code < 0x20 || (code >= kPrivateFirst && code <= kPrivateLast) || code > 0x10FFFF) return;
+      {
+        const auto base = static_cast<char32_t>(code);
+        std::uint8_t ch = 0;
+        if (ctrl && !alt) {
+          ch = base < 0x80 ? ctrlCharOf(static_cast<std::uint8_t>(base)) : 0;
+        } else if (!alt) {
+          char32_t typed = base;
+          if (mods & kModShift)
+            typed = shifted > 0 ? static_cast<char32_t>(shifted) : shiftOf(base);
+          if (capsLockOn(modField)) {
+            if (isLower(typed)) {
+              typed = typed - 'a' + 'A';
+            } else if (isUpper(typed)) {
+              typed = typed - 'A' + 'a';
+            }
+          }
+          ch = unicodeToCp437(typed);
+          if (ch < 0x20 || ch == 0x7f) ch = 0;
+        }
+        bool ignored = false;
+        const std::uint8_t key = base < 0x80 ? baseOf(base, ignored) : 0;
+        // A key that neither types a character of the game's set nor names
+        // one of its keys (an unpaired surrogate, a letter of another script
+        // held with Ctrl or Alt) means nothing here.
+        if (ch == 0 && key == 0) return;
+        e = charKey(ch, key, mods);
+      }
+      break;
+  }
+  if (!encoded) {
+    emit(e, true, out);
+    return;
+  }
+  emitSequence(e, event, out);
+}
+
+void KeyDecoder::emitSequence(KeyEvent e, long event, DecodedInput& out) {
+  // Event types: 1 press, 2 repeat, 3 release; none given is a press, whose
+  // release comes on its own only where the terminal reports releases.
+  if (event == 3) e.press = false;
+  emit(e, event < 1 && (kittyFlags_ & 2) == 0, out);
+}
+
+KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
+  std::size_t j = i + 2;
+  // The Linux console's F1-F5: ESC [ [ A..E.
+  if (j < buf_.size() && buf_[j] == '[') {
+    if (j + 1 >= buf_.size()) return Parse::Incomplete;
+    const char f = buf_[j + 1];
+    if (f >= 'A' && f <= 'E')
+      emit(specialKey(static_cast<Key>(static_cast<int>(Key::F1) + (f - 'A'))), true, out);
+    i = j + 2;
+    return Parse::Done;
+  }
+  while (j < buf_.size() && buf_[j] >= 0x30 && buf_[j] <= 0x3f) ++j;
+  const std::size_t paramEnd = j;
+  while (j < buf_.size() && buf_[j] >= 0x20 && buf_[j] <= 0x2f) ++j;
+  if (j >= buf_.size()) return Parse::Incomplete;
+  const char final = buf_[j];
+  if (final < 0x40 || final > 0x7e) {
+    // Not a sequence after all: drop its start, go on with the odd byte.
+    i = j;
+    return Parse::Done;
+  }
+  const std::string_view params = std::string_view(buf_).substr(i + 2, paramEnd - (i + 2));
+  const bool intermediates = paramEnd != j;
+  i = j + 1;
+  if (intermediates) return Parse::Done;
+
+  if (!params.empty() &&
+      (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '=')) {
+    // Answers to the start-up queries; nothing else of the kind is asked for.
+    if (params[0] == '?' && final == 'u')
+      out.kittyFlags = static_cast<int>(parseParams(params.substr(1)).at(0, 0, 0));
+    if (params[0] == '?' && final == 'c') out.deviceAttributes = true;
+    return Parse::Done;
+  }
+  const CsiParams p = parseParams(params);
+  const long modField = p.at(1, 0, 1);
+  const long event = p.at(1, 1, 0);
+  if (final == '~') {
+    const long code = p.at(0, 0, 0);
+    if (code == 200) {
+      paste_ = true;
+      pasteCr_ = false;
+      return Parse::Done;
+    }
+    if (code == 27) {  // xterm's modifyOtherKeys form: CSI 27 ; mods ; code ~
+      emitCoded(p.at(2, 0, 0), -1, modField, 0, false, out);
+      return Parse::Done;
+    }
+    const Key k = tildeKey(code);
+    if (k != Key::None) emitSequence(specialKey(k, modsOf(modField)), event, out);
+    return Parse::Done;
+  }
+  if (final == 'u') {
+    emitCoded(p.at(0, 0, 0), p.at(0, 1, -1), modField, event, true, out);
+    return Parse::Done;
+  }
+  if (final == 'Z') {
+    emitSequence(specialKey(Key::Tab, kModShift | modsOf(modField)), event, out);
+    return Parse::Done;
+  }
+  const Key k = letterKey(final);
+  if (k != Key::None) emitSequence(specialKey(k, modsOf(modField)), event, out);
+  return Parse::Done;
+}
+
+KeyDecoder::Parse KeyDecoder::ss3(std::size_t& i, DecodedInput& out) {
+  std::size_t j = i + 2;
+  long modField = 0;
+  while (j < buf_.size() && buf_[j] >= '0' && buf_[j] <= '9') {
+    modField = modField * 10 + (buf_[j] - '0');
+    ++j;
+  }
+  if (j >= buf_.size()) return Parse::Incomplete;
+  const char final = buf_[j];
+  if (final < 0x40 || final > 0x7e) {
+    emitText('O', kModAlt, out);
+    i += 2;
+    return Parse::Done;
+  }
+  i = j + 1;
+  const std::uint8_t mods = modsOf(modField);
+  if (final == 'M') {
+    KeyEvent e = specialKey(Key::Enter, mods, true, 13);
+    e.keypad = true;
+    emit(e, true, out);
+    return Parse::Done;
+  }
+  if (const char c = keypadChar(final); c != 0) {
+    KeyEvent e = charKey(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c), mods);
+    e.keypad = true;
+    emit(e, true, out);
+    return Parse::Done;
+  }
+  const Key k = letterKey(final);
+  if (k != Key::None) emit(specialKey(k, mods), true, out);
+  return Parse::Done;
+}
+
+KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
+  if (i + 1 >= buf_.size()) return Parse::Incomplete;
+  const auto next = static_cast<unsigned char>(buf_[i + 1]);
+  if (next == '[') return csi(i, out);
+  if (next == 'O') return ss3(i, out);
+  if (next == kEsc || next >= 0x80) {
+    emit(specialKey(Key::Esc, 0, true, 27), true, out);
+    i += 1;
+    return Parse::Done;
+  }
+  if (next < 0x20 || next == 0x7f) {
+    controlByte(next, kModAlt, out);
+  } else {
+    emitText(next, kModAlt, out);
+  }
+  i += 2;
+  return Parse::Done;
+}
+
+void KeyDecoder::run(DecodedInput& out, bool final) {
+  std::size_t i = 0;
+  auto blank = [&] { emit(charKey(' ', ' '), true, out); };
+  while (i < buf_.size()) {
+    const auto b = static_cast<unsigned char>(buf_[i]);
+    if (paste_) {
+      // Pasted text is typed, never obeyed: control characters become blanks.
+      if (b == kEsc) {
+        const std::size_t rest = buf_.size() - i;
+        if (rest < kPasteEnd.size()) {
+          if (buf_.compare(i, rest, kPasteEnd.substr(0, rest)) == 0) break;
+        } else if (buf_.compare(i, kPasteEnd.size(), kPasteEnd) == 0) {
+          paste_ = false;
+          i += kPasteEnd.size();
+          continue;
+        }
+      }
+      const bool crlf = b == 0x0a && pasteCr_;
+      pasteCr_ = b == 0x0d;
+      if (crlf) {
+        ++i;
+        continue;
+      }
+      if (b < 0x20 || b == 0x7f) {
+        blank();
+        ++i;
+        continue;
+      }
+    } else if (b == kEsc) {
+      std::size_t j = i;
+      if (escape(j, out) == Parse::Incomplete) {
+        if (!final) break;
+        // Nothing more came: a lone Esc is the key; Esc with [ or O is Alt
+        // with that key; a cut-off sequence is dropped.
+        const std::size_t rest = buf_.size() - i;
+        if (rest == 1) {
+          emit(specialKey(Key::Esc, 0, true, 27), true, out);
+        } else if (rest == 2) {
+          emitText(static_cast<unsigned char>(buf_[i + 1]), kModAlt, out);
+        }
+        j = buf_.size();
+      }
+      i = j;
+      continue;
+    } else if (b < 0x20 || b == 0x7f) {
+      controlByte(b, 0, out);
+      ++i;
+      continue;
+    }
+    const Utf8Char ch = decodeUtf8(std::string_view(buf_).substr(i));
+    if (ch.status == Utf8Char::Status::Invalid) {
+      ++i;
+      continue;
+    }
+    if (ch.status == Utf8Char::Status::Incomplete) {
+      if (!final) break;
+      i = buf_.size();
+      continue;
+    }
+    const char32_t cp = ch.codePoint;
+    i += ch.length;
+    if (paste_ && cp >= 0x80 && cp < 0xA0) {
+      blank();
+    } else {
+      emitText(cp, 0, out);
+    }
+  }
+  buf_.erase(0, i);
+}
+
+void KeyDecoder::feed(std::string_view bytes, Clocks now, DecodedInput& out) {
+  const std::size_t heldBefore = buf_.size();
+  buf_.append(bytes);
+  const std::size_t total = buf_.size();
+  run(out, false);
+  const bool consumed = total - buf_.size() > 0;
+  if (!buf_.empty() && (heldBefore == 0 || consumed)) heldSince_ = now;
+}
+
+Clocks KeyDecoder::flushDeadline() const {
+  if (buf_.empty() || paste_) return kNoDeadline;
+  return heldSince_ + kEscTimeout;
+}
+
+void KeyDecoder::flush(Clocks now, DecodedInput& out) {
+  if (now >= flushDeadline()) run(out, true);
+}
+
+}  // namespace vokar

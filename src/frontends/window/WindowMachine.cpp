@@ -1,0 +1,302 @@
+#include "frontends/window/WindowMachine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+
+#include "frontends/window/Icon.h"
+#include "frontends/window/WindowFrontend.h"
+
+namespace vokar {
+namespace {
+
+// Input gaps shorter than this are not worth asking the display about: the
+// game polls before every step, far more often than anyone types.
+constexpr Clocks kPumpInterval = kClocksPerSecond / 1000;
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+bool realDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d != nullptr && (std::strcmp(d, "x11") == 0 || std::strcmp(d, "wayland") == 0);
+}
+
+void hintsForSoftwareFrames() {
+  // The window surface without this loads a software OpenGL stack: dozens of
+  // threads and tens of megabytes for a 640 x 350 picture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+}
+
+}  // namespace
+
+bool windowDisplayReachable() {
+  if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return false;
+  hintsForSoftwareFrames();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool ok = realDriver();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
+std::unique_ptr<Machine> openWindowMachine(const FrontendOptions& options, std::string& error) {
+  auto m = std::make_unique<WindowMachine>(options);
+  if (!m->open(error)) return nullptr;
+  return m;
+}
+
+WindowMachine::WindowMachine(const FrontendOptions& options) : HostMachine(options) {}
+
+WindowMachine::~WindowMachine() {
+  if (window_) SDL_DestroyWindow(window_);
+  closeSound();
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
+  if (realDisplayOnly && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
+    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  // The glyphs are rasterized while SDL connects to the display: both take a
+  // few milliseconds, and the first picture needs both.
+  std::string fontError;
+  auto glyphs = std::async(std::launch::async,
+                           [this, &fontError] { return atlas_.load(kEgaFontPath, fontError); });
+  hintsForSoftwareFrames();
+  const bool videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string videoError = videoOk ? "" : SDL_GetError();
+  videoStarted_ = videoOk;
+  if (!glyphs.get()) {
+    error = fontError;
+    return false;
+  }
+  if (!videoOk) {
+    error = "cannot open the display: " + videoError;
+    return false;
+  }
+  if (realDisplayOnly && !realDriver()) {
+    error = std::string("no display: SDL offers only the ") + SDL_GetCurrentVideoDriver() +
+            " video driver";
+    return false;
+  }
+  fullscreen_ = options().fullscreen;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
+                             kBaseHeight, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kBaseWidth / 4, kBaseHeight / 4);
+  if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+  {
+    const std::vector<Rgb> icon = drawIcon(atlas_);
+    std::vector<std::uint32_t> argb(icon.size());
+    for (std::size_t i = 0; i < icon.size(); ++i)
+      argb[i] = 0xFF000000u | (icon[i].r << 16) | (icon[i].g << 8) | icon[i].b;
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            argb.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    refreshClocks_ = kClocksPerSecond / mode.refresh_rate;
+  SDL_StartTextInput();
+  present();
+  return true;
+}
+
+void WindowMachine::attachScreen(const ScreenModel* model) {
+  model_ = model;
+  repaint_ = true;
+}
+
+void WindowMachine::restoreStartupScreen() {
+  // The game's picture must not outlast it, even for the moments before the
+  // window closes.
+  repaint_ = true;
+  present();
+}
+
+std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
+  for (;;) {
+    Clocks t = clock().now();
+    if (pending_.empty() && (deadline > t || t - lastPump_ >= kPumpInterval)) {
+      lastPump_ = t;
+      pump();
+      t = clock().now();
+    }
+    if (!pending_.empty() || t >= deadline) {
+      presentIfDue(t, false);
+      if (pending_.empty()) return std::nullopt;
+      const KeyEvent e = pending_.front();
+      pending_.pop_front();
+      return e;
+    }
+    presentIfDue(t, true);
+    // The audio device is opened only when the game first waits, plays or
+    // beeps, so probing a slow or missing one never holds up the title.
+    sound();
+    syncTicker();
+    SDL_Event e;
+    int got;
+    if (deadline == kNoDeadline) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      const auto left = clock().at(deadline) - std::chrono::steady_clock::now();
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(ms, 1, INT_MAX)));
+    }
+    syncTicker();
+    if (got) handle(e);
+  }
+}
+
+void WindowMachine::pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+void WindowMachine::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw QuitRequested{0};
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw QuitRequested{0};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // The text a press types comes as the very next event; it is merged so
+      // the game sees one press carrying its character.
+      SDL_Event next;
+      const char* typed = nullptr;
+      if (e.type == SDL_KEYDOWN &&
+          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          next.type == SDL_TEXTINPUT &&
+          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+        typed = next.text.text;
+      }
+      if (mapper_.key(e.key, typed, pending_) == KeyMapper::Action::ToggleFullscreen)
+        toggleFullscreen();
+      break;
+    }
+    case SDL_TEXTINPUT:
+      mapper_.text(e.text.text, pending_);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowMachine::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  repaint_ = true;
+}
+
+void WindowMachine::presentIfDue(Clocks now, bool aboutToBlock) {
+  const bool changed = model_ != nullptr && (model_->generation != shownGeneration_ ||
+                                             model_->gameMode != shownGameMode_);
+  if (!changed && !repaint_) return;
+  if (!aboutToBlock && !repaint_ && now - lastPresent_ < refreshClocks_) return;
+  present();
+}
+
+void WindowMachine::present() {
+  if (!window_) return;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) return;
+  if (viewport_.w == 0 || s->w != lastSurfaceW_ || s->h != lastSurfaceH_) {
+    viewport_ = fitViewport(s->w, s->h);
+    lastSurfaceW_ = s->w;
+    lastSurfaceH_ = s->h;
+    repaint_ = true;
+  }
+  if (model_) {
+    renderFrame(*model_, atlas_, frame_);
+    shownGeneration_ = model_->generation;
+    shownGameMode_ = model_->gameMode;
+  } else {
+    frame_.pixels.fill(0);
+    frame_.colours.fill(Rgb{0, 0, 0});
+  }
+  const bool direct = s->format->BytesPerPixel == 4;
+  std::uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = frame_.colours[i];
+    lut[i] = direct ? SDL_MapRGB(s->format, c.r, c.g, c.b)
+                    : (0xFF000000u | (c.r << 16) | (c.g << 8) | c.b);
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  std::uint8_t* base;
+  int pitch;
+  if (direct) {
+    base = static_cast<std::uint8_t*>(s->pixels);
+    pitch = s->pitch;
+  } else {
+    staging_.assign(static_cast<std::size_t>(s->w) * s->h, 0xFF000000u);
+    base = reinterpret_cast<std::uint8_t*>(staging_.data());
+    pitch = s->w * 4;
+  }
+  const std::uint32_t black = direct ? SDL_MapRGB(s->format, 0, 0, 0) : 0xFF000000u;
+  if (repaint_) {
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * pitch);
+      std::fill(row, row + s->w, black);
+    }
+  }
+  const Viewport& v = viewport_;
+  int prevSrc = -1;
+  std::uint32_t* prevRow = nullptr;
+  for (int y = 0; y < v.h; ++y) {
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(v.y + y) * pitch) + v.x;
+    const int sy = v.srcY[y];
+    if (sy == prevSrc) {
+      std::memcpy(row, prevRow, static_cast<std::size_t>(v.w) * 4);
+      continue;
+    }
+    const std::uint8_t* src = &frame_.pixels[static_cast<std::size_t>(sy) * kFrameWidth];
+    for (int x = 0; x < v.w; ++x) row[x] = lut[src[v.srcX[x]]];
+    prevSrc = sy;
+    prevRow = row;
+  }
+  if (!direct)
+    SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, staging_.data(), pitch,
+                      s->format->format, s->pixels, s->pitch);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (repaint_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect r{v.x, v.y, v.w, v.h};
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  }
+  repaint_ = false;
+  lastPresent_ = clock().now();
+  ++framesPresented_;
+}
+
+}  // namespace vokar

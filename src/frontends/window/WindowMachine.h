@@ -1,0 +1,78 @@
+// The Machine behind openWindowMachine, visible to the tests, which also run
+// it on SDL's offscreen driver.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/host/HostMachine.h"
+#include "frontends/window/Frame.h"
+#include "frontends/window/GlyphAtlas.h"
+#include "frontends/window/KeyMapper.h"
+#include "frontends/window/Viewport.h"
+#include "platform/FrontendOptions.h"
+
+namespace vokar {
+
+class WindowMachine : public HostMachine {
+ public:
+  explicit WindowMachine(const FrontendOptions& options);
+  ~WindowMachine() override;
+  WindowMachine(const WindowMachine&) = delete;
+  WindowMachine& operator=(const WindowMachine&) = delete;
+
+  // Loads the font, starts SDL's video and opens the window. With
+  // `realDisplayOnly`, a driver that shows nothing (offscreen, dummy) counts
+  // as no display.
+  bool open(std::string& error, bool realDisplayOnly = true);
+
+  // Machine
+  std::optional<KeyEvent> nextEvent(Clocks deadline) override;
+  void attachScreen(const ScreenModel* model) override;
+  void screenChanged() override {}
+  void restoreStartupScreen() override;
+  void bell() override { beep(); }
+
+  // For the tests and the benchmarks.
+  SDL_Window* window() const { return window_; }
+  const Frame& frame() const { return frame_; }
+  const Viewport& viewport() const { return viewport_; }
+  std::uint64_t framesPresented() const { return framesPresented_; }
+  bool fullscreen() const { return fullscreen_; }
+
+ private:
+  // Takes every event SDL has; throws QuitRequested when the window closes.
+  void pump();
+  void handle(const SDL_Event& e);
+  // Shows the model if it changed (or the window needs a repaint) and either
+  // `now` is a refresh after the last frame or the caller is about to block.
+  void presentIfDue(Clocks now, bool aboutToBlock);
+  void present();
+  void toggleFullscreen();
+
+  GlyphAtlas atlas_;
+  SDL_Window* window_ = nullptr;
+  bool videoStarted_ = false;
+  const ScreenModel* model_ = nullptr;
+  Frame frame_;
+  Viewport viewport_;
+  std::vector<std::uint32_t> staging_;  // for window surfaces not 32 bits deep
+  KeyMapper mapper_;
+  std::deque<KeyEvent> pending_;
+  bool fullscreen_ = false;
+  bool repaint_ = true;  // the window lost its contents (exposed, resized)
+  std::uint32_t shownGeneration_ = 0;
+  bool shownGameMode_ = false;
+  Clocks lastPresent_ = -kClocksPerSecond;
+  Clocks refreshClocks_ = kClocksPerSecond / 60;
+  Clocks lastPump_ = -kClocksPerSecond;
+  std::uint64_t framesPresented_ = 0;
+  int lastSurfaceW_ = 0, lastSurfaceH_ = 0;
+};
+
+}  // namespace vokar

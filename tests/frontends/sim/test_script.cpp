@@ -1,0 +1,218 @@
+// The simulator's script reader and its output forms.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontends/sim/Script.h"
+#include "frontends/sim/Simulator.h"
+
+namespace vokar {
+namespace {
+
+Script read(const std::string& text) {
+  std::istringstream in(text);
+  return readScript(in);
+}
+
+TEST(Script, KeyNamesBecomeTheEventsABackendWouldGive) {
+  struct Case {
+    const char* name;
+    Key key;
+    std::uint8_t mods, base, ch;
+  };
+  const Case cases[] = {
+      {"a", Key::Char, 0, 'a', 'a'},
+      {"A", Key::Char, kModShift, 'a', 'A'},
+      {"?", Key::Char, kModShift, '/', '?'},
+      {"7", Key::Char, 0, '7', '7'},
+      {"+", Key::Char, kModShift, '=', '+'},
+      {"Space", Key::Char, 0, ' ', ' '},
+      {"Ctrl+C", Key::Char, kModCtrl, 'c', 3},
+      {"ctrl+z", Key::Char, kModCtrl, 'z', 26},
+      {"Ctrl+[", Key::Char, kModCtrl, '[', 27},
+      {"Shift+a", Key::Char, kModShift, 'a', 'A'},
+      {"Alt+X", Key::Char, kModAlt, 'x', 0},
+      {"Enter", Key::Enter, 0, 0, 13},
+      {"Ctrl+Enter", Key::Enter, kModCtrl, 0, 10},
+      {"Esc", Key::Esc, 0, 0, 27},
+      {"Backspace", Key::Backspace, 0, 0, 8},
+      {"Tab", Key::Tab, 0, 0, 9},
+      {"Shift+Tab", Key::Tab, kModShift, 0, 0},
+      {"F1", Key::F1, 0, 0, 0},
+      {"f12", Key::F12, 0, 0, 0},
+      {"Shift+F10", Key::F10, kModShift, 0, 0},
+      {"Ctrl+Left", Key::Left, kModCtrl, 0, 0},
+      {"Ctrl+Break", Key::Break, kModCtrl, 0, 0},
+      {"Shift", Key::Shift, kModShift, 0, 0},
+      {"Ctrl+NumLock", Key::NumLock, kModCtrl, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto chord = parseKey(c.name);
+    ASSERT_TRUE(chord.has_value()) << c.name;
+    const KeyEvent& e = chord->presses.back();
+    EXPECT_EQ(e.key, c.key) << c.name;
+    EXPECT_TRUE(e.press) << c.name;
+    EXPECT_EQ(e.mods, c.mods) << c.name;
+    if (c.key == Key::Char) {
+      EXPECT_EQ(e.base, c.base) << c.name;
+    }
+    EXPECT_EQ(e.ch, c.ch) << c.name;
+  }
+  for (const char* bad : {"F13", "F0", "Hyper+A", "Ctrl+Ctrl+C", "Ctrl+", "Enterr", "", "ab"})
+    EXPECT_FALSE(parseKey(bad).has_value()) << bad;
+}
+
+TEST(Script, ModifiersWrapTheKeyInPressOrder) {
+  const auto chord = parseKey("Ctrl+C");
+  ASSERT_TRUE(chord.has_value());
+  ASSERT_EQ(chord->presses.size(), 2u);
+  ASSERT_EQ(chord->releases.size(), 2u);
+  EXPECT_EQ(chord->presses[0], specialKey(Key::Ctrl, kModCtrl));
+  EXPECT_EQ(chord->presses[1], charKey(3, 'c', kModCtrl));
+  EXPECT_EQ(chord->releases[0], charKey(3, 'c', kModCtrl, false));
+  EXPECT_EQ(chord->releases[1], specialKey(Key::Ctrl, 0, false));
+}
+
+TEST(Script, CommandsAtTheirTimes) {
+  const Script s = read(
+      "# a comment\n"
+      "clock 23:59:59.99\n"
+      "step-cost 250\n"
+      "\n"
+      "at 0.5\n"
+      "tap Ctrl+C\n"
+      "screen\n"
+      "at +0.25\n"
+      "type aB \n"
+      "press F10\r\n"
+      "at 10\n"
+      "release F10\n"
+      "colors\n"
+      "tones\n"
+      "step-cost 0\n");
+  EXPECT_EQ(s.startCentis, 8639999);
+  EXPECT_EQ(s.stepCost, 298);  // 250 us to the nearest clock
+  const Clocks half = 596591, threeQuarters = 894887, ten = 11931820;
+  std::vector<std::pair<ScriptEvent::Kind, Clocks>> got;
+  for (const ScriptEvent& e : s.events) got.emplace_back(e.kind, e.at);
+  using K = ScriptEvent::Kind;
+  const std::vector<std::pair<K, Clocks>> want = {
+      {K::key, half},          {K::key, half},          {K::key, half},
+      {K::key, half},          {K::screen, half},       {K::key, threeQuarters},
+      {K::key, threeQuarters}, {K::key, threeQuarters}, {K::key, threeQuarters},
+      {K::key, threeQuarters}, {K::key, threeQuarters}, {K::key, threeQuarters},
+      {K::key, ten},           {K::colors, ten},        {K::tones, ten},
+      {K::stepCost, ten},
+  };
+  EXPECT_EQ(got, want);
+  // "type" taps every character after the one blank, trailing blanks too.
+  EXPECT_EQ(s.events[5].key, charKey('a', 'a'));
+  EXPECT_EQ(s.events[7].key, charKey('B', 'b', kModShift));
+  EXPECT_EQ(s.events[9].key, charKey(' ', ' '));
+  EXPECT_EQ(s.events[11].key, specialKey(Key::F10));
+  EXPECT_FALSE(s.events[12].key.press);
+}
+
+TEST(Script, RelativeTimesAddUpInDecimal) {
+  std::string text = "at 4\n";
+  for (int i = 0; i < 14; ++i) text += "at +0.1\n";
+  text += "screen\n";
+  const Script s = read(text);
+  ASSERT_EQ(s.events.size(), 1u);
+  EXPECT_EQ(formatSeconds(s.events[0].at), "5.400000");
+}
+
+TEST(Script, FaultsNameTheirLine) {
+  struct Case {
+    const char* text;
+    int line;
+  };
+  for (const Case& c : {
+           Case{"snapshot\n", 1},
+           Case{"at 1\n\n# note\ntap F13\n", 4},
+           Case{"at 5\nat 4\n", 2},
+           Case{"at -1\n", 1},
+           Case{"at 1.2.3\n", 1},
+           Case{"at 0.0000000001\n", 1},
+           Case{"at\n", 1},
+           Case{"at 1\nclock 12:00:00.00\n", 2},
+           Case{"clock 24:00:00.00\n", 1},
+           Case{"clock 12:60:00\n", 1},
+           Case{"clock 12:00:00.5\n", 1},
+           Case{"step-cost -3\n", 1},
+           Case{"step-cost 1.5\n", 1},
+           Case{"screen now\n", 1},
+           Case{"tap\n", 1},
+           Case{"type \t\n", 1},
+       }) {
+    try {
+      read(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.line, c.line) << c.text;
+      EXPECT_FALSE(e.message.empty());
+    }
+  }
+}
+
+TEST(Simulator, TimesRoundToTheNearestMicrosecond) {
+  EXPECT_EQ(formatSeconds(0), "0.000000");
+  EXPECT_EQ(formatSeconds(1), "0.000001");  // 0.838 us
+  EXPECT_EQ(formatSeconds(kClocksPerSecond), "1.000000");
+  EXPECT_EQ(formatSeconds(kClocksPerSecond - 1), "0.999999");
+  EXPECT_EQ(formatSeconds(182 * kSystemTickClocks), "9.996423");
+  // Far beyond any game, still exact.
+  EXPECT_EQ(formatSeconds(kClocksPerSecond * 86400 * 400), "34560000.000000");
+}
+
+TEST(Simulator, DumpsAndTheLastLine) {
+  Script s = read("at 1\nscreen\ncolors\ntones\n");
+  std::ostringstream out;
+  const int status = runSimulation(s, out, [](Machine& m) {
+    VirtualMachine& vm = dynamic_cast<VirtualMachine&>(m);
+    ScreenModel model;
+    model.cells[0][0].code = 0x01;  // a glyph beyond ASCII
+    model.cells[0][1].code = 'A';
+    model.cells[0][1].fg = 14;
+    model.cursorCol = 81;
+    vm.attachScreen(&model);
+    vm.bell();
+    while (vm.now() < 2 * kClocksPerSecond) vm.nextEvent(2 * kClocksPerSecond);
+    return 1;
+  });
+  EXPECT_EQ(status, 1);
+  const std::string text = out.str();
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<std::string> all;
+  while (std::getline(lines, line)) all.push_back(line);
+  ASSERT_EQ(all.size(), 27u + 27u + 2u + 1u);
+  EXPECT_EQ(all[0], "screen t=1.000000");
+  EXPECT_EQ(all[1],
+            "\u263A"
+            "A" +
+                std::string(78, ' '));
+  EXPECT_EQ(all[26], "cursor 1 81");
+  EXPECT_EQ(all[27], "colors t=1.000000");
+  EXPECT_EQ(all[28], "7e" + std::string(78, '7'));
+  EXPECT_EQ(all[53], "palette 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63");
+  EXPECT_EQ(all[54], "tones t=1.000000");
+  EXPECT_EQ(all[55], "beep t=0.000000");
+  EXPECT_EQ(all[56], "exit 1");
+}
+
+TEST(Simulator, LeftWaitingForAKeyNoCommandGives) {
+  Script s = read("at 3\ntap a\n");
+  std::ostringstream out;
+  const int status = runSimulation(s, out, [](Machine& m) {
+    for (;;) m.nextEvent(kNoDeadline);
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.str(), "waiting t=3.000000\n");
+}
+
+}  // namespace
+}  // namespace vokar

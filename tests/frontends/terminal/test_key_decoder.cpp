@@ -1,0 +1,275 @@
+// Byte sequences of real terminals to the key events the game sees.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/KeyDecoder.h"
+
+namespace vokar {
+namespace {
+
+std::vector<KeyEvent> decode(std::string_view bytes, int kittyFlags = 0) {
+  KeyDecoder d;
+  d.setKittyFlags(kittyFlags);
+  DecodedInput out;
+  d.feed(bytes, 0, out);
+  d.flush(KeyDecoder::kEscTimeout, out);
+  return out.keys;
+}
+
+// A key of a terminal without release events: its press, then its release.
+std::vector<KeyEvent> tap(KeyEvent e) {
+  KeyEvent r = e;
+  r.press = false;
+  return {e, r};
+}
+KeyEvent key(Key k, std::uint8_t mods = 0, std::uint8_t ch = 0) {
+  return specialKey(k, mods, true, ch);
+}
+KeyEvent keypad(KeyEvent e) {
+  e.keypad = true;
+  return e;
+}
+KeyEvent released(KeyEvent e) {
+  e.press = false;
+  return e;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> want;
+};
+
+std::string describe(const std::vector<KeyEvent>& v) {
+  std::string s;
+  for (const auto& e : v) {
+    s += "{key " + std::to_string(static_cast<int>(e.key)) + (e.press ? " press" : " release") +
+         " mods " + std::to_string(e.mods) + " base " + std::to_string(e.base) + " ch " +
+         std::to_string(e.ch) + (e.keypad ? " keypad" : "") + "} ";
+  }
+  return s;
+}
+
+void check(const std::vector<Case>& cases, int kittyFlags) {
+  for (const Case& c : cases) {
+    const auto got = decode(c.bytes, kittyFlags);
+    EXPECT_EQ(got, c.want) << c.name << ": got " << describe(got) << "want " << describe(c.want);
+  }
+}
+
+TEST(KeyDecoder, LegacySequencesOfEveryTerminalGiveOnePressAndItsRelease) {
+  check(
+      {
+          {"F1 SS3", "\x1bOP", tap(key(Key::F1))},
+          {"F2 SS3", "\x1bOQ", tap(key(Key::F2))},
+          {"F3 SS3", "\x1bOR", tap(key(Key::F3))},
+          {"F4 SS3", "\x1bOS", tap(key(Key::F4))},
+          {"F1 tilde", "\x1b[11~", tap(key(Key::F1))},
+          {"F4 tilde", "\x1b[14~", tap(key(Key::F4))},
+          {"F1 Linux console", "\x1b[[A", tap(key(Key::F1))},
+          {"F5 Linux console", "\x1b[[E", tap(key(Key::F5))},
+          {"F5", "\x1b[15~", tap(key(Key::F5))},
+          {"F6", "\x1b[17~", tap(key(Key::F6))},
+          {"F7", "\x1b[18~", tap(key(Key::F7))},
+          {"F8", "\x1b[19~", tap(key(Key::F8))},
+          {"F9", "\x1b[20~", tap(key(Key::F9))},
+          {"F10", "\x1b[21~", tap(key(Key::F10))},
+          {"F11", "\x1b[23~", tap(key(Key::F11))},
+          {"F12", "\x1b[24~", tap(key(Key::F12))},
+          {"Shift+F1", "\x1b[1;2P", tap(key(Key::F1, kModShift))},
+          {"Shift+F10", "\x1b[21;2~", tap(key(Key::F10, kModShift))},
+          {"Ctrl+F10", "\x1b[21;5~", tap(key(Key::F10, kModCtrl))},
+          {"Home CSI H", "\x1b[H", tap(key(Key::Home))},
+          {"Home SS3 H", "\x1bOH", tap(key(Key::Home))},
+          {"Home 1~", "\x1b[1~", tap(key(Key::Home))},
+          {"Home 7~", "\x1b[7~", tap(key(Key::Home))},
+          {"End CSI F", "\x1b[F", tap(key(Key::End))},
+          {"End SS3 F", "\x1bOF", tap(key(Key::End))},
+          {"End 4~", "\x1b[4~", tap(key(Key::End))},
+          {"End 8~", "\x1b[8~", tap(key(Key::End))},
+          {"Ins", "\x1b[2~", tap(key(Key::Ins))},
+          {"Del", "\x1b[3~", tap(key(Key::Del))},
+          {"PgUp", "\x1b[5~", tap(key(Key::PgUp))},
+          {"PgDn", "\x1b[6~", tap(key(Key::PgDn))},
+          {"Ctrl+PgDn", "\x1b[6;5~", tap(key(Key::PgDn, kModCtrl))},
+          {"Up", "\x1b[A", tap(key(Key::Up))},
+          {"Down", "\x1b[B", tap(key(Key::Down))},
+          {"Right", "\x1b[C", tap(key(Key::Right))},
+          {"Left", "\x1b[D", tap(key(Key::Left))},
+          {"Up SS3", "\x1bOA", tap(key(Key::Up))},
+          {"Left SS3", "\x1bOD", tap(key(Key::Left))},
+          {"Ctrl+Left", "\x1b[1;5D", tap(key(Key::Left, kModCtrl))},
+          {"Ctrl+Right", "\x1b[1;5C", tap(key(Key::Right, kModCtrl))},
+          {"Ctrl+Home", "\x1b[1;5H", tap(key(Key::Home, kModCtrl))},
+          {"Ctrl+End", "\x1b[1;5F", tap(key(Key::End, kModCtrl))},
+          {"Shift+Tab", "\x1b[Z", tap(key(Key::Tab, kModShift))},
+          {"keypad Enter in application mode", "\x1bOM", tap(keypad(key(Key::Enter, 0, 13)))},
+          {"keypad 7 in application mode", "\x1bOw", tap(keypad(charKey('7', '7')))},
+      },
+      0);
+}
+
+TEST(KeyDecoder, ControlBytesAndText) {
+  check(
+      {
+          {"Enter", "\r", tap(key(Key::Enter, 0, 13))},
+          {"LF, the keypad Enter of tmux", "\n", tap(key(Key::Enter, 0, 13))},
+          {"Backspace", "\x7f", tap(key(Key::Backspace, 0, 8))},
+          {"Ctrl+H", "\x08", tap(charKey(8, 'h', kModCtrl))},
+          {"Tab", "\t", tap(key(Key::Tab, 0, 9))},
+          {"Ctrl+C", "\x03", tap(charKey(3, 'c', kModCtrl))},
+          {"Ctrl+T", "\x14", tap(charKey(20, 't', kModCtrl))},
+          {"Ctrl+backslash", "\x1c", tap(charKey(28, '\\', kModCtrl))},
+          {"Ctrl+]", "\x1d", tap(charKey(29, ']', kModCtrl))},
+          {"digit", "7", tap(charKey('7', '7'))},
+          {"lower case", "e", tap(charKey('e', 'e'))},
+          {"upper case carries Shift", "E", tap(charKey('E', 'e', kModShift))},
+          {"shifted symbol", "%", tap(charKey('%', '5', kModShift))},
+          {"UTF-8 to code page 437", "\xc3\xa9", tap(charKey(0x82, 0))},
+          {"xterm's Alt+A", "\xc3\xa1", tap(charKey(0xA0, 0))},
+          {"no glyph in code page 437", "\xe2\x82\xac", {}},
+          {"a glyph of a control code is not Ctrl+C", "\xe2\x99\xa5", {}},
+          {"malformed UTF-8", "\xff\xc3(", tap(charKey('(', '9', kModShift))},
+          {"Alt+letter types nothing", "\x1bx", tap(charKey(0, 'x', kModAlt))},
+          {"lone Esc after the timeout", "\x1b", tap(key(Key::Esc, 0, 27))},
+          {"Esc Esc", "\x1b\x1b",
+           [] {
+             auto v = tap(key(Key::Esc, 0, 27));
+             v.insert(v.end(), v.begin(), v.end());
+             return v;
+           }()},
+          {"cut-off CSI is Alt+[", "\x1b[", tap(charKey(0, '[', kModAlt))},
+          {"unknown sequences vanish", "\x1b[1;2;3;4;5X\x1b[?1;2$y\x1b[M", {}},
+          {"terminal answers are no keys", "\x1b[?15u\x1b[?62;22c\x1b[>1;2c", {}},
+          {"xterm modifyOtherKeys", "\x1b[27;5;99~", tap(charKey(3, 'c', kModCtrl))},
+      },
+      0);
+}
+
+TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
+  KeyDecoder d;
+  DecodedInput out;
+  d.feed("\x1b", 1000, out);
+  EXPECT_TRUE(out.keys.empty());
+  EXPECT_EQ(d.flushDeadline(), 1000 + KeyDecoder::kEscTimeout);
+  d.flush(1000 + KeyDecoder::kEscTimeout - 1, out);
+  EXPECT_TRUE(out.keys.empty()) << "Esc taken before its time";
+  d.feed("[21", 1100, out);
+  d.feed("~", 1200, out);
+  EXPECT_EQ(out.keys, tap(key(Key::F10))) << "a sequence split over reads";
+  EXPECT_EQ(d.flushDeadline(), kNoDeadline);
+
+  out.keys.clear();
+  d.feed("\x1b", 5000, out);
+  d.flush(5000 + KeyDecoder::kEscTimeout, out);
+  EXPECT_EQ(out.keys, tap(key(Key::Esc, 0, 27)));
+
+  // Text behind a sequence in the same read is not held back.
+  out.keys.clear();
+  d.feed("\x1bOP1", 9000, out);
+  auto want = tap(key(Key::F1));
+  for (auto e : tap(charKey('1', '1'))) want.push_back(e);
+  EXPECT_EQ(out.keys, want);
+}
+
+TEST(KeyDecoder, PasteIsTypedAndNeverObeyed) {
+  // What a paste types: the characters of its presses, each followed by its
+  // release, and nothing but character keys.
+  const auto typed = [](std::string_view bytes) {
+    std::string s;
+    const auto keys = decode(bytes);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const KeyEvent& e = keys[i];
+      if (e.key != Key::Char) return std::string("non-character key");
+      if (e.press != (i % 2 == 0)) return std::string("press/release out of order");
+      if (e.press) s += static_cast<char>(e.ch);
+    }
+    return s;
+  };
+  EXPECT_EQ(typed("\x1b[200~12\r\n3\n4\r\x1b[201~"), "12 3 4 ") << "Enter must not submit";
+  EXPECT_EQ(typed("\x1b[200~1\x03\t2\x1b[31m\x1b[201~"), "1  2 [31m") << "controls to blanks";
+  EXPECT_EQ(typed("\x1b[200~\x1b[21~\x1b[201~"), " [21~") << "a function key is text";
+  EXPECT_EQ(typed("\x1b[200~\xe2\x99\xa5\xc3\xa9\xc2\x9b\x1b[201~"), "\x82 ")
+      << "heart dropped, accent kept, C1 control to a blank";
+
+  auto afterPaste = tap(charKey('a', 'a'));
+  for (auto e : tap(key(Key::Enter, 0, 13))) afterPaste.push_back(e);
+  EXPECT_EQ(decode("\x1b[200~a\x1b[201~\r"), afterPaste) << "keys after the paste act again";
+
+  // The end marker split over reads, and no Esc timeout inside a paste.
+  KeyDecoder d;
+  DecodedInput out;
+  d.feed("\x1b[200~5\x1b[20", 0, out);
+  EXPECT_EQ(d.flushDeadline(), kNoDeadline);
+  d.flush(10 * KeyDecoder::kEscTimeout, out);
+  d.feed("1~\r", 20 * KeyDecoder::kEscTimeout, out);
+  auto want = tap(charKey('5', '5'));
+  for (auto e : tap(key(Key::Enter, 0, 13))) want.push_back(e);
+  EXPECT_EQ(out.keys, want);
+}
+
+TEST(KeyDecoder, KittyProtocolPressesReleasesAndModifierKeys) {
+  const int flags = 1 | 2 | 4 | 8;
+  check(
+      {
+          {"text key press only", "\x1b[97u", {charKey('a', 'a')}},
+          {"text key release", "\x1b[97;1:3u", {released(charKey('a', 'a'))}},
+          {"repeat is a press", "\x1b[97;1:2u", {charKey('a', 'a')}},
+          {"Shift alone",
+           "\x1b[57441;2u\x1b[57441;1:3u",
+           {key(Key::Shift, kModShift), released(key(Key::Shift))}},
+          {"right Ctrl alone", "\x1b[57448;5u", {key(Key::Ctrl, kModCtrl)}},
+          {"Alt alone", "\x1b[57443;3u", {key(Key::Alt, kModAlt)}},
+          {"Caps Lock", "\x1b[57358u", {key(Key::CapsLock)}},
+          {"Num Lock with Ctrl", "\x1b[57360;5u", {key(Key::NumLock, kModCtrl)}},
+          {"Pause", "\x1b[57362u", {key(Key::Pause)}},
+          {"Ctrl+Pause is Break", "\x1b[57362;5u", {key(Key::Break, kModCtrl)}},
+          {"Ctrl+Print Screen", "\x1b[57361;5u", {key(Key::PrtSc, kModCtrl)}},
+          {"F1 press and release", "\x1b[P\x1b[1;1:3P", {key(Key::F1), released(key(Key::F1))}},
+          {"F10 release", "\x1b[21;1:3~", {released(key(Key::F10))}},
+          {"Shift+F10", "\x1b[21;2~", {key(Key::F10, kModShift)}},
+          {"Ctrl+C", "\x1b[99;5u", {charKey(3, 'c', kModCtrl)}},
+          {"Shift+5 with its alternate", "\x1b[53:37;2u", {charKey('%', '5', kModShift)}},
+          {"Shift+e without one", "\x1b[101;2u", {charKey('E', 'e', kModShift)}},
+          {"Caps Lock on", "\x1b[101;65u", {charKey('E', 'e')}},
+          {"Alt+letter", "\x1b[120;3u", {charKey(0, 'x', kModAlt)}},
+          {"Enter", "\x1b[13u", {key(Key::Enter, 0, 13)}},
+          {"Esc", "\x1b[27u", {key(Key::Esc, 0, 27)}},
+          {"Backspace", "\x1b[127u", {key(Key::Backspace, 0, 8)}},
+          {"Shift+Tab", "\x1b[9;2u", {key(Key::Tab, kModShift, 0)}},
+          {"keypad 1", "\x1b[57400u", {keypad(charKey('1', '1'))}},
+          {"keypad Enter", "\x1b[57414u", {keypad(key(Key::Enter, 0, 13))}},
+          {"keypad Left", "\x1b[57417u", {keypad(key(Key::Left))}},
+          {"Super alone means nothing", "\x1b[57444;9u", {}},
+          {"a code with no character of the game's set", "\x1b[57282;2u", {}},
+          {"Ctrl with a letter of another script", "\x1b[1078;5u", {}},
+          {"Enter's release echoed as CR",
+           "\x1b[13u\x1b[13;1:3u\r",
+           {key(Key::Enter, 0, 13), released(key(Key::Enter, 0, 13))}},
+          {"a plain CR before any encoded Enter still works", "\r", tap(key(Key::Enter, 0, 13))},
+      },
+      flags);
+
+  // Without event types (a terminal that took only some flags) every key is
+  // a press with its release.
+  check({{"no event types", "\x1b[97u", tap(charKey('a', 'a'))}}, 1 | 8);
+}
+
+TEST(KeyDecoder, TerminalAnswersAreReported) {
+  KeyDecoder d;
+  DecodedInput out;
+  d.feed("\x1b[?11u", 0, out);
+  ASSERT_TRUE(out.kittyFlags.has_value());
+  EXPECT_EQ(*out.kittyFlags, 11);
+  EXPECT_FALSE(out.deviceAttributes);
+  DecodedInput da;
+  d.feed("\x1b[?64;1;2;6;22c", 0, da);
+  EXPECT_TRUE(da.deviceAttributes);
+  EXPECT_FALSE(da.kittyFlags.has_value());
+  EXPECT_TRUE(da.keys.empty());
+}
+
+}  // namespace
+}  // namespace vokar

@@ -1,0 +1,221 @@
+// The glyph atlas, the frame drawn from the screen model, and the viewport.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "frontends/window/Frame.h"
+#include "frontends/window/GlyphAtlas.h"
+#include "frontends/window/Viewport.h"
+
+namespace vokar {
+namespace {
+
+const GlyphAtlas* egaAtlas() {
+  static GlyphAtlas atlas;
+  static const bool loaded = [] {
+    std::string error;
+    return atlas.load(kEgaFontPath, error);
+  }();
+  return loaded ? &atlas : nullptr;
+}
+
+#define REQUIRE_FONT()                                                  \
+  const GlyphAtlas* atlasPtr = egaAtlas();                              \
+  if (!atlasPtr) GTEST_SKIP() << kEgaFontPath << " missing (fonts-pc)"; \
+  const GlyphAtlas& atlas = *atlasPtr
+
+TEST(GlyphAtlas, BlocksFillTheirExactPartOfTheCell) {
+  REQUIRE_FONT();
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(atlas.glyph(219)[y], 0xFF);                  // full block
+    EXPECT_EQ(atlas.glyph(220)[y], y >= 7 ? 0xFF : 0x00);  // lower half
+    EXPECT_EQ(atlas.glyph(223)[y], y < 7 ? 0xFF : 0x00);   // upper half
+    EXPECT_EQ(atlas.glyph(221)[y], 0xF0);                  // left half
+    EXPECT_EQ(atlas.glyph(222)[y], 0x0F);                  // right half
+    EXPECT_EQ(atlas.glyph(' ')[y], 0);
+    EXPECT_EQ(atlas.glyph(0)[y], 0);
+    EXPECT_EQ(atlas.glyph(255)[y], 0);
+  }
+}
+
+TEST(GlyphAtlas, EveryVisibleCodeHasItsOwnGlyphOnTheBaseline) {
+  REQUIRE_FONT();
+  std::set<GlyphAtlas::Glyph> seen;
+  for (int code = 1; code < 255; ++code) {
+    if (code == ' ') continue;
+    const auto& g = atlas.glyph(static_cast<std::uint8_t>(code));
+    EXPECT_NE(g, GlyphAtlas::Glyph{}) << "blank glyph for " << code;
+    EXPECT_TRUE(seen.insert(g).second) << "glyph of " << code << " repeats an earlier one";
+  }
+  // Capitals stand on the same baseline and leave the two lowest rows for
+  // descenders; the underscore lies below the baseline.
+  for (char c : {'A', 'H', 'X', '4'}) {
+    const auto& g = atlas.glyph(static_cast<std::uint8_t>(c));
+    EXPECT_NE(g[10], 0) << c;
+    EXPECT_EQ(g[11], 0) << c;
+    EXPECT_EQ(g[0], 0) << c;
+  }
+  EXPECT_NE(atlas.glyph('g')[11] | atlas.glyph('g')[12], 0);
+  EXPECT_NE(atlas.glyph('_')[12] | atlas.glyph('_')[13], 0);
+}
+
+TEST(GlyphAtlas, AMissingFontNamesItsPackage) {
+  GlyphAtlas a;
+  std::string error;
+  EXPECT_FALSE(a.load("/nonexistent/Px_IBM_EGA8.ttf", error));
+  EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+ScreenModel gameScreen() {
+  ScreenModel m;
+  m.gameMode = true;
+  for (auto& row : m.cells)
+    for (auto& c : row) c = Cell{' ', 7};
+  return m;
+}
+
+// The colour numbers of one cell, row by row, as the frame holds them.
+std::vector<int> cellPixels(const Frame& f, int row, int col) {
+  std::vector<int> px;
+  for (int y = 0; y < kGlyphHeight; ++y)
+    for (int x = 0; x < kGlyphWidth; ++x)
+      px.push_back(f.at((col - 1) * kGlyphWidth + x, (row - 1) * kGlyphHeight + y));
+  return px;
+}
+
+std::vector<int> glyphPixels(const GlyphAtlas& a, std::uint8_t code, int fg) {
+  std::vector<int> px;
+  for (int y = 0; y < kGlyphHeight; ++y)
+    for (int x = 0; x < kGlyphWidth; ++x) px.push_back(a.pixel(code, x, y) ? fg : 0);
+  return px;
+}
+
+TEST(Frame, CellsShowTheirGlyphInTheirColourOnPaletteEntryZero) {
+  REQUIRE_FONT();
+  ScreenModel m = gameScreen();
+  m.cells[0][0] = Cell{'V', 12};
+  m.cells[24][79] = Cell{'7', 14};
+  m.cells[12][40] = Cell{219, 9};
+  auto f = std::make_unique<Frame>();
+  renderFrame(m, atlas, *f);
+  EXPECT_EQ(cellPixels(*f, 1, 1), glyphPixels(atlas, 'V', 12));
+  EXPECT_EQ(cellPixels(*f, 25, 80), glyphPixels(atlas, '7', 14));
+  EXPECT_EQ(cellPixels(*f, 13, 41), glyphPixels(atlas, 219, 9));
+  EXPECT_EQ(cellPixels(*f, 2, 1), glyphPixels(atlas, ' ', 7));
+  EXPECT_EQ(f->colours[12], (Rgb{0xFF, 0x55, 0x55}));
+  EXPECT_EQ(f->colours[6], (Rgb{0xAA, 0x55, 0x00}));  // brown, palette value 20
+  EXPECT_EQ(f->colours[0], (Rgb{0, 0, 0}));
+}
+
+TEST(Frame, ABackgroundChangeRecoloursEveryCellBehindItsText) {
+  REQUIRE_FONT();
+  ScreenModel m = gameScreen();
+  m.cells[3][5] = Cell{'A', 12};
+  auto before = std::make_unique<Frame>();
+  auto after = std::make_unique<Frame>();
+  renderFrame(m, atlas, *before);
+  m.palette[0] = 1;
+  renderFrame(m, atlas, *after);
+  EXPECT_EQ(after->pixels, before->pixels);  // the same colour numbers ...
+  EXPECT_EQ(after->rgbAt(0, 0), (Rgb{0, 0, 0xAA}));
+  // ... and the gaps inside the glyph turn blue with the rest.
+  for (int y = 0; y < kGlyphHeight; ++y)
+    for (int x = 0; x < kGlyphWidth; ++x)
+      EXPECT_EQ(after->rgbAt(5 * 8 + x, 3 * 14 + y),
+                (atlas.pixel('A', x, y) ? Rgb{0xFF, 0x55, 0x55} : Rgb{0, 0, 0xAA}));
+}
+
+TEST(Frame, InputCursorExclusiveOrsItsColourIntoTheCell) {
+  REQUIRE_FONT();
+  ScreenModel m = gameScreen();
+  m.cells[9][2] = Cell{'5', 14};
+  for (bool lower : {false, true}) {
+    SCOPED_TRACE(lower ? "insert mode" : "overwrite mode");
+    m.input = InputCursor{true, 10, 3, lower, 14};
+    auto f = std::make_unique<Frame>();
+    renderFrame(m, atlas, *f);
+    std::vector<int> want = glyphPixels(atlas, '5', 14);
+    for (int y = lower ? 7 : 0; y < kGlyphHeight; ++y)
+      for (int x = 0; x < kGlyphWidth; ++x) want[y * 8 + x] ^= 14;
+    EXPECT_EQ(cellPixels(*f, 10, 3), want);
+    EXPECT_EQ(cellPixels(*f, 10, 4), glyphPixels(atlas, ' ', 7));
+  }
+  // In another colour the glyph's own pixels show the mix of both.
+  m.input = InputCursor{true, 10, 3, false, 7};
+  auto f = std::make_unique<Frame>();
+  renderFrame(m, atlas, *f);
+  const std::vector<int> px = cellPixels(*f, 10, 3);
+  EXPECT_NE(std::find(px.begin(), px.end(), 14 ^ 7), px.end());
+  EXPECT_NE(std::find(px.begin(), px.end(), 7), px.end());
+}
+
+TEST(Frame, StartUpScreenIsBlack) {
+  REQUIRE_FONT();
+  ScreenModel m = gameScreen();
+  m.cells[0][0] = Cell{219, 15};
+  m.palette[0] = 1;
+  m.gameMode = false;
+  auto f = std::make_unique<Frame>();
+  renderFrame(m, atlas, *f);
+  for (int y = 0; y < kFrameHeight; y += 7)
+    for (int x = 0; x < kFrameWidth; x += 3) ASSERT_EQ(f->rgbAt(x, y), (Rgb{0, 0, 0}));
+}
+
+struct Fit {
+  int winW, winH;
+  int x, y, w, h;
+};
+
+TEST(Viewport, FourToThreeAtTheLargestWholeScaleCentred) {
+  const Fit fits[] = {
+      {640, 480, 0, 0, 640, 480},          // the default window
+      {800, 600, 80, 60, 640, 480},        // no whole scale above 1 fits: bars
+      {1280, 960, 0, 0, 1280, 960},        // scale 2
+      {1920, 1080, 320, 60, 1280, 960},    // full HD: scale 2, bars all round
+      {2560, 1440, 320, 0, 1920, 1440},    // scale 3
+      {3840, 2160, 640, 120, 2560, 1920},  // scale 4
+      {320, 240, 0, 0, 320, 240},          // smaller than 640 x 480: plain 4:3 fit
+      {1000, 300, 300, 0, 400, 300},       // wide and low
+      {300, 1000, 0, 387, 300, 225},       // narrow and tall
+  };
+  for (const Fit& f : fits) {
+    SCOPED_TRACE(std::to_string(f.winW) + "x" + std::to_string(f.winH));
+    const Viewport v = fitViewport(f.winW, f.winH);
+    EXPECT_EQ(v.x, f.x);
+    EXPECT_EQ(v.y, f.y);
+    EXPECT_EQ(v.w, f.w);
+    EXPECT_EQ(v.h, f.h);
+    EXPECT_EQ(v.w * 3, v.h * 4);
+  }
+  EXPECT_EQ(fitViewport(0, 480).w, 0);
+}
+
+TEST(Viewport, NearestNeighbourMapsEveryFramePixel) {
+  for (int scale = 1; scale <= 4; ++scale) {
+    SCOPED_TRACE(scale);
+    const Viewport v = fitViewport(640 * scale, 480 * scale);
+    // Columns: exactly `scale` window pixels per frame pixel.
+    for (int x = 0; x < v.w; ++x) ASSERT_EQ(v.srcX[x], x / scale);
+    // Rows: 350 lines over 480 * scale, in order, none left out, each
+    // shown ceil or floor of 480 * scale / 350 times.
+    std::vector<int> count(kFrameHeight, 0);
+    int last = 0;
+    for (int y = 0; y < v.h; ++y) {
+      ASSERT_GE(v.srcY[y], last);
+      last = v.srcY[y];
+      ++count[v.srcY[y]];
+    }
+    const int lo = 480 * scale / 350;
+    for (int c : count) {
+      EXPECT_GE(c, lo);
+      EXPECT_LE(c, lo + 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vokar

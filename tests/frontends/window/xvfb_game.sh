@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Plays the game in its window on a virtual X server, with keys from xdotool,
+# and reads every screenshot back cell by cell against the glyph atlas.
+#   xvfb_game.sh VOKAR SHOT_CHECK FONT
+# Exit 77 (skipped) when the X tools or the font are missing.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+vokar=$1
+check=$2
+font=$3
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -e "$font" ] || skip "the font package fonts-pc is not installed"
+
+tmp=$(mktemp -d)
+xvfb=
+game=
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.05
+done
+[ -s "$tmp/display" ] || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=:$(cat "$tmp/display")
+unset WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+# Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+last=
+fail() {
+  echo "FAIL: $*"
+  [ -n "$last" ] && [ -e "$last" ] && cat "$last"
+  exit 1
+}
+
+start_game() {
+  "$vokar" --window >"$tmp/out" 2>"$tmp/err" &
+  game=$!
+  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
+  [ -n "$win" ] || fail "no window appeared; stderr: $(cat "$tmp/err")"
+  xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+}
+
+# shot NAME: the window as cells in $tmp/NAME.txt
+shot() {
+  last=$tmp/$1.txt
+  timeout 10 import -window "$win" -depth 8 "ppm:$tmp/$1.ppm" &&
+    "$check" "$tmp/$1.ppm" >"$last"
+}
+
+# await NAME TEXT [SECONDS]: takes shots until one shows TEXT
+await() {
+  local tries=$((${3:-10} * 5))
+  for _ in $(seq "$tries"); do
+    shot "$1" && grep -qF -- "$2" "$last" && return 0
+    sleep 0.2
+  done
+  fail "$1: \"$2\" never appeared"
+}
+
+# cells NAME ROW COL TEXT COLOURS: the cells from ROW, COL show TEXT in the
+# colour numbers COLOURS (one hex digit a cell, '.' for blank)
+cells() {
+  local file=$tmp/$1.txt row
+  row=$(printf %02d "$2")
+  local text colr
+  text=$(sed -n "s/^text $row |\(.*\)|\$/\1/p" "$file")
+  colr=$(sed -n "s/^colr $row |\(.*\)|\$/\1/p" "$file")
+  local got=${text:$(($3 - 1)):${#4}} gotc=${colr:$(($3 - 1)):${#5}}
+  [ "$got" == "$4" ] || fail "$1 row $2 col $3: \"$got\", not \"$4\""
+  [ "$gotc" == "$5" ] || fail "$1 row $2 col $3: colours \"$gotc\", not \"$5\""
+}
+
+# inked NAME ROW COL TEXT DIGIT: TEXT in one colour number
+inked() {
+  local ink=${4//[^ ]/$5}
+  cells "$1" "$2" "$3" "$4" "${ink// /.}"
+}
+
+background() {
+  grep -qx "bg $2" "$tmp/$1.txt" || fail "$1: background $(head -1 "$tmp/$1.txt"), not $2"
+}
+
+# ends_with_status_zero SECONDS: the game exits 0 and its window goes
+ends_with_status_zero() {
+  local status
+  for _ in $(seq $(($1 * 10))); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game" 2>/dev/null && fail "the game is still running after $1 s"
+  wait "$game"
+  status=$?
+  game=
+  [ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$tmp/err")"
+  xdotool search --name '^VOKAR$' >/dev/null && fail "the window outlived the game"
+  return 0
+}
+
+echo "== the title, Shift alone, a level, a deal, F10, the farewell"
+start_game
+await title "VOKAR.GAM"
+background title 0000aa
+cells title 5 9 "****************** VOKAR.GAM  V2.0 *******************" \
+  "cccccccccccccccccc.eeeeeeeee..eeee.ccccccccccccccccccc"
+cells title 12 16 "+.-.*./ & ()" "fffffff.c.ff"
+cells title 13 19 "TO GET      24" "cc.ccc......aa"
+cells title 14 6 "RULES: 1." "bbbbbb.bb"
+cells title 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+cells title 24 1 "        " "........"
+# Shift alone ends the wait and types nothing.
+xdotool keydown Shift_L
+xdotool keyup Shift_L
+await menu "please choose (0,1,2,3):" 3
+cells menu 1 1 "please choose (0,1,2,3):" "cccccc.cccccc.cccccccccc"
+cells menu 5 1 "0.quit the game" "cccccc.ccc.cccc"
+# The prompt in green, and the input cursor inverting the next cell in green.
+cells menu 10 1 "? █ " "2.2."
+xdotool type 3
+xdotool key Return
+await deal "D=" 5
+for row in 11 12 13 14; do
+  grep -qE "^text $row \|[ABCD]= [1-8] +\|" "$tmp/deal.txt" ||
+    fail "deal row $row: $(grep "^text $row " "$tmp/deal.txt")"
+done
+cells deal 11 1 "A= " "22."
+cells deal 14 1 "D= " "22."
+await prompts "if you want to quit it ,input'-1'" 20
+inked prompts 15 1 "do you have any way to get it?" 4
+inked prompts 16 1 "input your number of ways!" 4
+cells prompts 18 1 "? █" "4.4"
+xdotool type 0
+xdotool key Return
+await results "ways to get it!" 10
+# However many matches scrolled by, the count and both scores stand below them.
+grep -qE '^text .. \|I have +\|$' "$last" || fail "results: no \"I have\""
+grep -qE '^text .. \|my   score is [0-9]+ +\|$' "$last" || fail "results: no computer's score"
+grep -qE '^colr .. \|66666666666' "$last" || grep -qE '^text .. \|Try  your BEST!!! +\|$' "$last" ||
+  fail "results: neither the heading nor a match line in brown"
+# F10 during the half song: the farewell follows once the tune is done.
+xdotool key F10
+await farewell "THANK YOU USE IT." 30
+background farewell 0000aa
+inked farewell 10 2 " IF YOU WNAT TO KNOW HOW IT BE EDITED,PLEASE FIND THE FILE NAMED AS VOKAR" a
+inked farewell 12 33 "THANK YOU USE IT." a
+inked farewell 14 30 "NOW . REALY GOODBYE!" a
+ends_with_status_zero 10
+
+echo "== F1 during the title's wait, then 0 ends the game"
+start_game
+await title "PRESS F10 TO EXIT!"
+xdotool key F1
+await menu "0.quit the game" 3
+cells menu 10 1 "? █ " "2.2."
+xdotool type 0
+xdotool key Return
+ends_with_status_zero 5
+
+echo "== a digit during the title's wait is the level input's first key"
+start_game
+await title "PRESS F10 TO EXIT!"
+xdotool type 0
+await menu "0.quit the game" 3
+cells menu 10 1 "? 0█" "2.22"
+xdotool key Return
+ends_with_status_zero 5
+
+echo "PASS"
