@@ -32,7 +32,7 @@ enum class PrinterStatus { Ok, Timeout, OutOfPaper, Fault, IoError };
 
 class Machine : public TonePort {
  public:
-  virtual ~Machine() = default;
+  ~Machine() override = default;
 
   // Timer clocks since the program started.
   virtual Clocks now() = 0;
