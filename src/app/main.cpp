@@ -59,7 +59,8 @@ constexpr const char* kHelp =
     "  Pause, Ctrl+Num Lock                       pause until the next key\n"
     "  Ctrl+Print Screen                          printer echo on or off\n"
     "\n"
-    "Exit status: 0 normal end, 1 fatal error stop, 130 break, 2 bad usage.\n";
+    "Exit status: 0 normal end, 1 fatal error stop, 2 bad command line or script,\n"
+    "130 break or SIGINT, 143 SIGTERM, 129 SIGHUP.\n";
 
 enum class Where { automatic, window, terminal, script };
 
