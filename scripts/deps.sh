@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils imagemagick tmux
   clang libclang-rt-14-dev clang-format clang-tidy python3
+  dpkg-dev file lintian
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(sox libx11-dev procps)

@@ -2,7 +2,8 @@
 # Sets up what the tests need, then builds and runs every test: once with
 # warnings as errors; once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the tone queue and audio tests under ThreadSanitizer; a short run of every
-# fuzz target; and clang-tidy. Each stage is a preset of CMakePresets.json.
+# fuzz target; the Debian package, built and linted; and clang-tidy. Each
+# stage is a preset of CMakePresets.json.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -26,6 +27,9 @@ ctest --preset tsan -j "$jobs"
 
 echo "== fuzzing"
 scripts/fuzz.sh "${VOKAR_FUZZ_SECONDS:-30}"
+
+echo "== the Debian package"
+scripts/package.sh
 
 echo "== clang-tidy"
 scripts/tidy.sh "$here/build-ci"

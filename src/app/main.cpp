@@ -1,5 +1,6 @@
 // The entry point: picks the machine the game runs on (a window, the
 // terminal, or the simulator with a script) and plays one game on it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -58,7 +59,8 @@ constexpr const char* kHelp =
     "  Pause, Ctrl+Num Lock                       pause until the next key\n"
     "  Ctrl+Print Screen                          printer echo on or off\n"
     "\n"
-    "Exit status: 0 normal end, 1 fatal error stop, 130 break, 2 bad usage.\n";
+    "Exit status: 0 normal end, 1 fatal error stop, 2 bad command line or script,\n"
+    "130 break or SIGINT, 143 SIGTERM, 129 SIGHUP.\n";
 
 enum class Where { automatic, window, terminal, script };
 
@@ -194,7 +196,11 @@ int runFrontend(const Options& o) {
   const int status = runGame(*machine);
   const std::string notice = machine->deferredNotice();
   machine.reset();  // the screen and the terminal are given back here
-  if (!notice.empty()) std::fprintf(stderr, "vokar: %s\n", notice.c_str());
+  for (std::size_t start = 0; start < notice.size();) {
+    const std::size_t end = std::min(notice.find('\n', start), notice.size());
+    std::fprintf(stderr, "vokar: %.*s\n", static_cast<int>(end - start), notice.data() + start);
+    start = end + 1;
+  }
   return status;
 }
 #endif

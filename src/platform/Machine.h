@@ -63,8 +63,8 @@ class Machine : public TonePort {
   // fatal stop leaves out its wait for a key otherwise).
   virtual bool isConsole() const { return true; }
 
-  // A line for standard error once the screen is given back (for instance
-  // that the game ran silent), or empty.
+  // Lines for standard error once the screen is given back (for instance
+  // that the game ran silent), one per '\n', or empty.
   virtual std::string deferredNotice() const { return {}; }
 
   // The short beep of the number input.

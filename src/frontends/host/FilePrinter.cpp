@@ -1,19 +1,103 @@
 #include "frontends/host/FilePrinter.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
 namespace vokar {
 
+namespace {
+
+// Open errors that mean the device is there but not ready to take bytes; any
+// other error means the path can never take them.
+bool notReady(int err) {
+  return err == ENXIO || err == ENODEV || err == EAGAIN || err == EWOULDBLOCK || err == EBUSY;
+}
+
+// A write that fails with EPIPE instead of raising SIGPIPE, whose default
+// action would end the program with the terminal still taken. The signal is
+// blocked for this thread only, and one the write raised is taken off again.
+ssize_t writeWithoutSigpipe(int fd, const void* data, std::size_t size) {
+  sigset_t pipeSet, old;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+
+  const ssize_t n = ::write(fd, data, size);
+  const int err = errno;
+  if (n < 0 && err == EPIPE && !wasPending) {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSet, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
+}  // namespace
+
 FilePrinter::~FilePrinter() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+PrinterStatus FilePrinter::fail(PrinterStatus status, const std::string& why) {
+  failed_ = status;
+  failure_ = path_.empty() ? "printer: " + why : "printer '" + path_ + "': " + why;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return status;
+}
+
+PrinterStatus FilePrinter::open() {
+  // Non-blocking, so that a FIFO with no reader fails at once (ENXIO) instead
+  // of waiting for one, and so that every write can be given a bounded wait.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+               0666);
+  if (fd_ >= 0) return PrinterStatus::Ok;
+  const int err = errno;
+  struct stat st {};
+  if (err == ENXIO && ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return fail(PrinterStatus::Timeout, "no reader");
+  return fail(notReady(err) ? PrinterStatus::Timeout : PrinterStatus::IoError,
+              std::string("cannot open: ") + std::strerror(err));
+}
+
+PrinterStatus FilePrinter::writeByte(std::uint8_t byte) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + writeWait_;
+  for (;;) {
+    if (writeWithoutSigpipe(fd_, &byte, 1) == 1) return PrinterStatus::Ok;
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err == EPIPE) return fail(PrinterStatus::Timeout, "the reader went away");
+    if (err != EAGAIN && err != EWOULDBLOCK)
+      return fail(PrinterStatus::IoError, std::string("cannot write: ") + std::strerror(err));
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+      return fail(PrinterStatus::Timeout,
+                  "not taking bytes (waited " + std::to_string(writeWait_.count()) + " ms)");
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    // Ready, a hang-up, an error or a signal: the write above tells which.
+    ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
 }
 
 PrinterStatus FilePrinter::write(std::uint8_t byte) {
-  if (path_.empty()) return PrinterStatus::Timeout;
-  if (file_ == nullptr) {
-    file_ = std::fopen(path_.c_str(), "ab");
-    if (file_ == nullptr) return PrinterStatus::Timeout;
-  }
-  if (std::fputc(byte, file_) == EOF || std::fflush(file_) != 0) return PrinterStatus::IoError;
-  return PrinterStatus::Ok;
+  if (failed_ != PrinterStatus::Ok) return failed_;
+  if (path_.empty()) return fail(PrinterStatus::Timeout, "none attached (--printer PATH)");
+  if (fd_ < 0 && open() != PrinterStatus::Ok) return failed_;
+  return writeByte(byte);
 }
 
 }  // namespace vokar

@@ -15,8 +15,15 @@ Sound& HostMachine::sound() {
   return *sound_;
 }
 
+// The sound's and the printer's: a game can have run silent and then
+// stopped on its printer.
 std::string HostMachine::deferredNotice() const {
-  return sound_ ? sound_->notice() : std::string();
+  std::string notice = sound_ ? sound_->notice() : std::string();
+  if (!printer_.failure().empty()) {
+    if (!notice.empty()) notice += '\n';
+    notice += printer_.failure();
+  }
+  return notice;
 }
 
 void HostMachine::attachTicker(ToneTicker* ticker) {

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The printer echo through the real game in a terminal on a pty (the kitty
+# keyboard protocol, so that Ctrl+Print Screen can be typed): a FIFO with a
+# reader gets the menu, a FIFO without one stops the game with "Device
+# timeout" and a folder with "Device I/O error", each reason told once on
+# standard error after the terminal is given back. The game never hangs on
+# its printer: every case must end within its time.
+set -euo pipefail
+VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
+command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
+exec python3 - "$VOKAR" <<'PY'
+import fcntl, os, pty, re, select, struct, subprocess, sys, tempfile, termios, time
+
+vokar = sys.argv[1]
+failures = 0
+work = tempfile.mkdtemp(prefix="vokar-pty-printer-")
+
+def check(ok, what):
+    global failures
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures += 1
+
+LEAVE = b"\x1b[?1049l"   # the main screen back: the terminal is given back
+
+class Game:
+    """The game on an 80 x 25 pty that speaks the kitty protocol; standard
+    error goes to the same pty, so the order of the two shows."""
+    def __init__(self, printer):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.proc = subprocess.Popen([vokar, "--terminal", "--mute", "--printer", printer],
+                                     stdin=slave, stdout=slave, stderr=slave,
+                                     start_new_session=True, close_fds=True)
+        os.close(slave)
+        self.out = b""
+        self.answered = False
+
+    def pump(self, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            r, _, _ = select.select([self.master], [], [], 0.05)
+            if not r:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.out += data
+            if not self.answered and b"\x1b[?u" in self.out and b"\x1b[c" in self.out:
+                self.answered = True
+                self.send(b"\x1b[?0u\x1b[?62;22c")
+
+    def text(self, data=None):
+        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out if data is None else data)
+
+    def wait_for(self, needle, seconds):
+        end = time.time() + seconds
+        while needle not in self.text() and time.time() < end:
+            self.pump(0.1)
+        return needle in self.text()
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def key(self, code, mods=1):
+        self.send(b"\x1b[%d;%du\x1b[%d;%d:3u" % (code, mods, code, mods))
+
+    def printer_echo(self):
+        self.key(57361, 5)               # Ctrl+Print Screen
+
+    def end(self, seconds):
+        end = time.time() + seconds
+        while self.proc.poll() is None and time.time() < end:
+            self.pump(0.1)
+        self.pump(0.3)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            return None
+        return self.proc.wait()
+
+    def after_the_screen(self):
+        """What reached the pty once the main screen was back, and before."""
+        cut = self.out.rfind(LEAVE)
+        if cut < 0:
+            return b"", self.out
+        return self.text(self.out[cut + len(LEAVE):]), self.out[:cut]
+
+# --- a FIFO with a reader: the echo arrives and the game goes on
+fifo = os.path.join(work, "lp")
+os.mkfifo(fifo)
+reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+g = Game(fifo)
+check(g.wait_for(b"VOKAR.GAM  V2.0", 5), "reader: the title")
+g.printer_echo()
+check(g.wait_for(b"0.quit the game", 5), "reader: Ctrl+Print Screen ends the title's wait")
+echoed = b""
+end = time.time() + 3
+while b"0.quit the game" not in echoed and time.time() < end:
+    g.pump(0.1)
+    try:
+        echoed += os.read(reader, 65536)
+    except BlockingIOError:
+        pass
+check(b"0.quit the game\r\n" in echoed, "reader: the menu reaches the FIFO, lines ending CR LF")
+g.key(48)                              # 0 and Enter: quit
+g.key(13)
+status = g.end(15)
+check(status == 0, "reader: the game ends normally (status %s)" % status)
+tail, _ = g.after_the_screen()
+check(b"vokar:" not in tail, "reader: nothing on standard error (%r)" % tail.strip())
+os.close(reader)
+
+# --- the failures: the game's own stop, and the reason once the terminal is back
+cases = [
+    ("a FIFO with no reader", os.path.join(work, "noreader"), b"Device timeout", "no reader"),
+    ("a folder", work, b"Device I/O error", "cannot open: Is a directory"),
+    ("a missing folder", os.path.join(work, "missing", "lp"), b"Device I/O error",
+     "cannot open: No such file or directory"),
+]
+os.mkfifo(cases[0][1])
+for what, path, error, reason in cases:
+    g = Game(path)
+    check(g.wait_for(b"VOKAR.GAM  V2.0", 5), what + ": the title")
+    g.printer_echo()
+    report = error + b" in module VOKAR    at address "
+    check(g.wait_for(report, 5), what + ": the stop reports " + error.decode())
+    check(g.wait_for(b"Hit any key to return to system", 3), what + ": the stop waits for a key")
+    g.pump(0.6)
+    g.key(120)                         # x
+    status = g.end(10)
+    check(status == 1, "%s: exit status %s, want 1" % (what, status))
+    tail, before = g.after_the_screen()
+    notice = ("vokar: printer '%s': %s" % (path, reason)).encode()
+    lines = [l for l in tail.replace(b"\r", b"").split(b"\n") if l.strip()]
+    check(lines == [notice], "%s: standard error says %r once (got %r)" % (what, notice.decode(), lines))
+    check(b"vokar: printer" not in before, what + ": nothing on standard error while the game has the terminal")
+
+os.system("rm -rf '%s'" % work)
+print("all passed" if failures == 0 else "%d failed" % failures)
+sys.exit(1 if failures else 0)
+PY
