@@ -66,9 +66,6 @@ class KeyTrap {
   // F11/F12 30/31), or 0.
   static int keyNumberOf(const KeyEvent& e);
 
-  Machine& machine() { return machine_; }
-  TextScreen& screen() { return screen_; }
-
  private:
   struct Trap {
     std::optional<TrapTarget> target;

@@ -47,7 +47,7 @@ GamePhase GameDriver::runPhase(GamePhase phase) {
     case GamePhase::Ended:
       break;
   }
-  game_.steps.traps().endProgram();
+  game_.steps.console().traps.endProgram();
 }
 
 void GameDriver::run() {
