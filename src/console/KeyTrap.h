@@ -55,7 +55,6 @@ class KeyTrap {
   // Blocks until the buffer holds a key, with pollKeys on every pass.
   KeyEvent waitBufferedKey();
   void clearBuffer();
-  bool bufferEmpty() const { return bufCount_ == 0; }
 
   TrapState state(int key) const { return traps_[key].state; }
   bool pressed(int key) const { return traps_[key].pressed; }

@@ -94,7 +94,7 @@ TEST_F(TrapTest, ShiftAloneEndsTheWaitAndLeavesNothing) {
   traps.waitSeconds(10);
   EXPECT_EQ(vm.now(), seconds(1));
   traps.pumpPending();
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
 }
 
 TEST_F(TrapTest, ReleaseDoesNotEndAWait) {
@@ -109,12 +109,12 @@ TEST_F(TrapTest, TrappedPressEndsWaitNeverReachesBufferAndIsReportedOnce) {
   traps.waitSeconds(10);
   EXPECT_EQ(vm.now(), seconds(3));
   EXPECT_EQ(traps.pollTraps(), kMenu);
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   EXPECT_EQ(traps.state(1), TrapState::suspended);
   // Further presses are swallowed and never reported.
   tap(vm.now(), specialKey(Key::F1));
   EXPECT_EQ(traps.pollTraps(), std::nullopt);
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   EXPECT_TRUE(traps.pressed(1));
 }
 
@@ -160,7 +160,7 @@ TEST_F(TrapTest, SuspendedPressFiresWhenSwitchedOnAgain) {
   traps.keyTrapSuspend(5);
   tap(0, specialKey(Key::F5));
   EXPECT_EQ(traps.pollTraps(), std::nullopt);
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   traps.keyTrapOn(5);
   EXPECT_EQ(traps.pollTraps(), 42);
 }
@@ -211,7 +211,7 @@ TEST_F(TrapTest, PauseHoldsThePollUntilAKeyPress) {
   EXPECT_EQ(vm.now(), seconds(1));
   EXPECT_EQ(traps.pollTraps(), kFarewell);  // the pause ran inside this poll
   EXPECT_EQ(vm.now(), seconds(5));
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   traps.waitSeconds(10);
   traps.pumpPending();
   auto keys = drainBuffer();
@@ -310,7 +310,7 @@ TEST_F(TrapTest, CtrlPrintScreenTogglesTheEchoAtThePoll) {
   EXPECT_FALSE(screen.printerEcho());
   traps.pollKeys();
   EXPECT_TRUE(screen.printerEcho());
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
 }
 
 TEST_F(TrapTest, BufferKeepsKeysInOrderAndSkipsModifiers) {
