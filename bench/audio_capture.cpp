@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CaptureAnalysis.h"
+#include "TestMachine.h"
 #include "TuneItems.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
@@ -29,36 +30,21 @@ namespace {
 
 using namespace vokar;
 
-// A machine with no keys and no screen: its waits only sleep to their
-// deadlines, syncing the ticker before and after as the frontends do.
-class BenchMachine : public Machine {
+// The real Sound plays the queue; it is synced whenever a wait has slept, as
+// the frontends sync it when they wake.
+class SoundTones : public vokar::test::TestMachine::Tones {
  public:
-  BenchMachine(const FrontendOptions& options, const AudioRequest& request)
-      : sound_(Sound::create(options, clock_, request)) {}
-  Clocks now() override { return clock_.now(); }
-  TimeOfDay timeOfDay() override { return RealClock::timeOfDay(); }
-  std::optional<KeyEvent> nextEvent(Clocks deadline) override {
-    ++waits;
-    sound_->syncTicker();
-    if (deadline != kNoDeadline) std::this_thread::sleep_until(clock_.at(deadline));
-    sound_->syncTicker();
-    return std::nullopt;
-  }
-  void attachScreen(const ScreenModel*) override {}
-  void screenChanged() override {}
-  void restoreStartupScreen() override {}
-  void bell() override { sound_->beep(); }
-  PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
-  void attachTicker(ToneTicker* t) override { sound_->attachTicker(t); }
-  void tickerStarted() override { sound_->tickerStarted(); }
-  void syncTicker() override { sound_->syncTicker(); }
-  void tickerSilenced() override { sound_->tickerSilenced(); }
+  explicit SoundTones(std::unique_ptr<Sound> sound) : sound_(std::move(sound)) {}
+  void attach(ToneTicker* ticker) override { sound_->attachTicker(ticker); }
+  void started(Clocks) override { sound_->tickerStarted(); }
+  void sync(Clocks) override { sound_->syncTicker(); }
+  void silenced() override { sound_->tickerSilenced(); }
+  void passed(Clocks) override { sound_->syncTicker(); }
+  bool beep() override { return sound_->beep(); }
 
   Sound& sound() { return *sound_; }
-  long waits = 0;
 
  private:
-  RealClock clock_;
   std::unique_ptr<Sound> sound_;
 };
 
@@ -89,9 +75,11 @@ int main(int argc, char** argv) {
   long waits = 0;
   bool audible = false;
   {
-    BenchMachine machine(options, request);
-    audible = machine.sound().audible();
-    if (!audible && !options.mute) std::fprintf(stderr, "%s\n", machine.sound().notice().c_str());
+    RealClock clock;
+    SoundTones tones(Sound::create(options, clock, request));
+    vokar::test::TestMachine machine(tones, clock);
+    audible = tones.sound().audible();
+    if (!audible && !options.mute) std::fprintf(stderr, "%s\n", tones.sound().notice().c_str());
     TextScreen screen(machine);
     KeyTrap traps(machine, screen);
     MelodyPlayer player(machine, traps);

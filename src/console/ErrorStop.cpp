@@ -17,9 +17,10 @@ void beginReport(TextScreen& screen) {
   screen.hideInputCursor();
 }
 
-[[noreturn]] void finish(KeyTrap& traps, int status) {
-  TextScreen& screen = traps.screen();
-  Machine& machine = traps.machine();
+[[noreturn]] void finish(const Console& console, int status) {
+  TextScreen& screen = console.screen;
+  Machine& machine = console.machine;
+  KeyTrap& traps = console.traps;
   traps.runEndSteps();
   if (machine.isConsole()) {
     screen.newLine();
@@ -38,8 +39,8 @@ void beginReport(TextScreen& screen) {
 
 }  // namespace
 
-void errorStop(KeyTrap& traps, const char* text, ErrorLocation where) {
-  TextScreen& screen = traps.screen();
+void errorStop(const Console& console, const char* text, ErrorLocation where) {
+  TextScreen& screen = console.screen;
   beginReport(screen);
   screen.newLine();
   char address[16];
@@ -52,18 +53,18 @@ void errorStop(KeyTrap& traps, const char* text, ErrorLocation where) {
   writePlain(screen, " at address ");
   writePlain(screen, address);
   screen.newLine();
-  finish(traps, kExitFatal);
+  finish(console, kExitFatal);
 }
 
-void breakStop(KeyTrap& traps) {
-  TextScreen& screen = traps.screen();
+void breakStop(const Console& console) {
+  TextScreen& screen = console.screen;
   beginReport(screen);
-  traps.clearBuffer();
+  console.traps.clearBuffer();
   writePlain(screen, kBreakText);
-  finish(traps, kExitBreak);
+  finish(console, kExitBreak);
 }
 
-int runGuarded(KeyTrap& traps, const std::function<void()>& body) {
+int runGuarded(const Console& console, const std::function<void()>& body) {
   // A stop interrupted from outside (the window closed at "Hit any key")
   // still reports the failure it was stopping for.
   int stopping = -1;
@@ -72,17 +73,17 @@ int runGuarded(KeyTrap& traps, const std::function<void()>& body) {
       body();
     } catch (const RaisedError& e) {
       stopping = kExitFatal;
-      errorStop(traps, e.text, e.where);
+      errorStop(console, e.text, e.where);
     } catch (const BreakRaised&) {
       stopping = kExitBreak;
-      breakStop(traps);
+      breakStop(console);
     }
-    traps.endProgram();
+    console.traps.endProgram();
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const QuitRequested& quit) {
-    traps.runEndSteps();
-    traps.screen().restoreStartupMode();
+    console.traps.runEndSteps();
+    console.screen.restoreStartupMode();
     return stopping >= 0 ? stopping : quit.status;
   }
 }

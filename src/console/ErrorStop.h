@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "console/Console.h"
 #include "console/Errors.h"
-#include "console/KeyTrap.h"
 
 namespace vokar {
 
@@ -18,9 +18,9 @@ inline constexpr const char* kHitAnyKey = "Hit any key to return to system";
 inline constexpr Clocks kStopPauseClocks = kClocksPerSecond / 2;
 
 // Reports `text` at `where` and ends the program with status 1.
-[[noreturn]] void errorStop(KeyTrap& traps, const char* text, ErrorLocation where);
+[[noreturn]] void errorStop(const Console& console, const char* text, ErrorLocation where);
 // Shows "*Break*" after the typed text and ends the program with status 130.
-[[noreturn]] void breakStop(KeyTrap& traps);
+[[noreturn]] void breakStop(const Console& console);
 
 // Runs body; RaisedError -> errorStop, BreakRaised -> breakStop; returns the
 // status of the ProgramEnd that ends it. A body that returns ends the program
@@ -28,6 +28,6 @@ inline constexpr Clocks kStopPauseClocks = kClocksPerSecond / 2;
 // runs the end steps and restores the screen, and its status is returned
 // (during a stop, the stop's own status).
 // Any other exception passes through.
-int runGuarded(KeyTrap& traps, const std::function<void()>& body);
+int runGuarded(const Console& console, const std::function<void()>& body);
 
 }  // namespace vokar

@@ -125,16 +125,21 @@ void KeyTrap::hook(const KeyEvent& e) {
     }
     return;
   }
-  // 4. Ctrl+Num Lock, and the Pause key, ask for the pause.
-  if ((e.key == Key::NumLock && (e.mods & kModCtrl)) || e.key == Key::Pause) {
-    if (e.press && !paused_) {
-      pauseRequested_ = true;
-      anyRecorded_ = true;
-    }
+  // 4. Ctrl+Num Lock is taken off the keyboard and asks for the pause. The
+  // Pause key's press asks for one too; while paused it is a key like any other.
+  if (e.key == Key::NumLock && (e.mods & kModCtrl)) {
+    if (e.press) requestPause(Pause::ctrlNumLock);
     return;
   }
-  // 5. During a pause only Shift and Ctrl go on; a key press ends the pause.
-  if (paused_) {
+  if (e.key == Key::Pause && e.press && paused_ == Pause::none) {
+    requestPause(Pause::pauseKey);
+    return;
+  }
+  // 5. During a pause Shift and Ctrl go on, the other shift and lock keys do
+  // nothing, and any other event ends it: under Ctrl+Num Lock a release too
+  // (of a key held since before the pause), under the Pause key only a press,
+  // so that its own release leaves it running.
+  if (paused_ != Pause::none) {
     switch (e.key) {
       case Key::Shift:
       case Key::Ctrl:
@@ -146,7 +151,7 @@ void KeyTrap::hook(const KeyEvent& e) {
       case Key::Ins:
         return;
       default:
-        if (e.press) paused_ = false;
+        if (e.press || paused_ == Pause::ctrlNumLock) paused_ = Pause::none;
         return;
     }
   }
@@ -197,16 +202,23 @@ void KeyTrap::processRecords() {
       echoToggleRequested_ = false;
       screen_.togglePrinterEcho();
     }
-    if (pauseRequested_) {
-      pauseRequested_ = false;
-      runPause();
+    if (pauseRequested_ != Pause::none) {
+      const Pause kind = pauseRequested_;
+      pauseRequested_ = Pause::none;
+      runPause(kind);
     }
   }
 }
 
-void KeyTrap::runPause() {
-  paused_ = true;
-  while (paused_) pumpUntil(kNoDeadline);
+void KeyTrap::requestPause(Pause kind) {
+  if (paused_ != Pause::none) return;
+  pauseRequested_ = kind;
+  anyRecorded_ = true;
+}
+
+void KeyTrap::runPause(Pause kind) {
+  paused_ = kind;
+  while (paused_ != Pause::none) pumpUntil(kNoDeadline);
 }
 
 void KeyTrap::pollKeys() {

@@ -55,21 +55,17 @@ class KeyTrap {
   // Blocks until the buffer holds a key, with pollKeys on every pass.
   KeyEvent waitBufferedKey();
   void clearBuffer();
-  bool bufferEmpty() const { return bufCount_ == 0; }
 
   TrapState state(int key) const { return traps_[key].state; }
   bool pressed(int key) const { return traps_[key].pressed; }
-  bool paused() const { return paused_; }
-  bool waitRunning() const { return waitRunning_; }
 
   // The key number of a trappable key (F1-F10 1-10, cursor keys 11-14,
   // F11/F12 30/31), or 0.
   static int keyNumberOf(const KeyEvent& e);
 
-  Machine& machine() { return machine_; }
-  TextScreen& screen() { return screen_; }
-
  private:
+  // Which key started the pause decides what ends it.
+  enum class Pause : std::uint8_t { none, ctrlNumLock, pauseKey };
   struct Trap {
     std::optional<TrapTarget> target;
     TrapState state = TrapState::off;
@@ -81,7 +77,8 @@ class KeyTrap {
   void processRecords();
   void fire(int key);
   void unqueue(int key);
-  void runPause();
+  void requestPause(Pause kind);
+  void runPause(Pause kind);
   void pushBuffer(const KeyEvent& e);
 
   Machine& machine_;
@@ -91,9 +88,9 @@ class KeyTrap {
   bool anyRecorded_ = false;
   std::array<int, kMaxKeyNumber + 1> fired_{};
   int firedCount_ = 0;
-  bool pauseRequested_ = false;
+  Pause pauseRequested_ = Pause::none;
   bool echoToggleRequested_ = false;
-  bool paused_ = false;
+  Pause paused_ = Pause::none;
   bool waitRunning_ = false;
   std::array<KeyEvent, kBufferSize> buffer_{};
   std::size_t bufHead_ = 0;

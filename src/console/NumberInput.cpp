@@ -20,7 +20,8 @@ bool isWordChar(std::uint8_t c) {
 
 }  // namespace
 
-NumberInput::NumberInput(KeyTrap& traps, TextScreen& screen) : traps_(traps), screen_(screen) {}
+NumberInput::NumberInput(const Console& console)
+    : machine_(console.machine), traps_(console.traps), screen_(console.screen) {}
 
 NumberInput::Action NumberInput::actionOfCode(std::uint8_t ch) {
   switch (ch) {
@@ -261,7 +262,7 @@ void NumberInput::editLine() {
         cursorAfterLine(length_);
         throw BreakRaised{};
       case Action::beep:
-        traps_.machine().bell();
+        machine_.bell();
         break;
     }
     showCursor();
@@ -271,7 +272,7 @@ void NumberInput::editLine() {
 bool NumberInput::typeChar(std::uint8_t code) {
   if (insert_ || pos_ == length_) {
     if (length_ == kMaxLine) {
-      traps_.machine().bell();
+      machine_.bell();
       return false;
     }
     std::memmove(&line_[pos_ + 1], &line_[pos_], static_cast<std::size_t>(length_ - pos_));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/Console.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
 #include "platform/KeyEvent.h"
@@ -16,7 +17,7 @@ class NumberInput {
  public:
   static constexpr int kMaxLine = 255;
 
-  NumberInput(KeyTrap& traps, TextScreen& screen);
+  explicit NumberInput(const Console& console);
   NumberInput(const NumberInput&) = delete;
   NumberInput& operator=(const NumberInput&) = delete;
 
@@ -65,6 +66,7 @@ class NumberInput {
   void echoLineToPrinter();
   void writePlain(std::string_view text);
 
+  Machine& machine_;
   KeyTrap& traps_;
   TextScreen& screen_;
   std::array<std::uint8_t, kMaxLine> line_{};

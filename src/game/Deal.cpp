@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "console/Single.h"
 #include "game/Phases.h"
 
@@ -8,12 +6,6 @@ namespace vokar {
 namespace {
 
 using LD = long double;
-
-// floor(r * k) from the exact product: r has 24 significant bits and k at
-// most 3, so a single could round the product up to the next whole number.
-LD floorTimes(float r, int k) {
-  return std::floor(static_cast<LD>(r) * k);
-}
 
 }  // namespace
 
@@ -24,13 +16,13 @@ void dealNumbers(GameContext& game) {
   s.poll();
   random.seedFromClock(game.machine);
   s.poll();
-  g.a = toSingle(floorTimes(random.nextRandom(), 2) + 2);
+  g.a = toSingle(RandomSource::floorTimes(random.nextRandom(), 2) + 2);
   s.poll();
-  g.b = toSingle(floorTimes(random.nextRandom(), 4) + 3);
+  g.b = toSingle(RandomSource::floorTimes(random.nextRandom(), 4) + 3);
   s.poll();
-  g.c = toSingle(floorTimes(random.nextRandom(), 5) + 1);
+  g.c = toSingle(RandomSource::floorTimes(random.nextRandom(), 5) + 1);
   s.poll();
-  g.d = toSingle(floorTimes(random.nextRandom(), 7) + 2);
+  g.d = toSingle(RandomSource::floorTimes(random.nextRandom(), 7) + 2);
   s.print("A=", g.a);
   s.print("B=", g.b);
   s.print("C=", g.c);

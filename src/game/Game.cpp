@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "console/Console.h"
 #include "console/ErrorStop.h"
 #include "console/KeyTrap.h"
 #include "console/NumberInput.h"
@@ -15,14 +16,15 @@ int runGame(Machine& machine) {
   // joins the end steps.
   TextScreen screen(machine);
   KeyTrap traps(machine, screen);
-  NumberInput input(traps, screen);
+  const Console console{machine, screen, traps};
+  NumberInput input(console);
   MelodyPlayer player(machine, traps);
   RandomSource random;
   GameState state;
   player.resetMelodyPlayer();
-  Steps steps(traps, screen, input, player);
+  Steps steps(console, input, player);
   GameDriver driver(GameContext{state, steps, random, machine});
-  return runGuarded(traps, [&driver] { driver.run(); });
+  return runGuarded(console, [&driver] { driver.run(); });
 }
 
 }  // namespace vokar

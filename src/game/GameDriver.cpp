@@ -30,9 +30,6 @@ GamePhase GameDriver::runPhase(GamePhase phase) {
     case GamePhase::Deal:
       playDeal(game_);
       return GamePhase::Search;
-    case GamePhase::Claim:
-      askClaim(game_);
-      return GamePhase::Search;
     case GamePhase::Search:
       searchSolutions(game_.state, game_.steps);
       return GamePhase::Results;
@@ -44,10 +41,11 @@ GamePhase GameDriver::runPhase(GamePhase phase) {
     case GamePhase::Farewell:
       showFarewell(game_);
       return GamePhase::Ended;
+    case GamePhase::Claim:  // the deal's subroutine: no phase and no trap leads to it
     case GamePhase::Ended:
       break;
   }
-  game_.steps.traps().endProgram();
+  game_.steps.console().traps.endProgram();
 }
 
 void GameDriver::run() {

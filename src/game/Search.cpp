@@ -52,7 +52,7 @@ const std::array<Pattern, kPatternCount> patternTable = {{
 }};
 
 void checkPatterns(GameState& g, Steps& steps) {
-  TextScreen& screen = steps.screen();
+  TextScreen& screen = steps.console().screen;
   for (int row = 0; row < kPatternCount; ++row) {
     if (row == kPatternCount - 1) {
       steps.poll();

@@ -2,19 +2,21 @@
 
 namespace vokar {
 
+std::optional<ClockTicker::Ran> ClockTicker::runNextTick(ToneTicker* ticker, Clocks now) {
+  if (ticker == nullptr || !ticking_ || nextTick_ > now) return std::nullopt;
+  if (!ticker->running()) {
+    ticking_ = false;
+    return std::nullopt;
+  }
+  const Ran ran{nextTick_, ticker->tick()};
+  nextTick_ += kMelodyTickClocks;
+  if (!ticker->running()) ticking_ = false;
+  return ran;
+}
+
 long ClockTicker::sync(ToneTicker* ticker, Clocks now) {
   long ran = 0;
-  if (ticker == nullptr) return ran;
-  while (ticking_ && nextTick_ <= now) {
-    if (!ticker->running()) {
-      ticking_ = false;
-      break;
-    }
-    ticker->tick();
-    ++ran;
-    nextTick_ += kMelodyTickClocks;
-    if (!ticker->running()) ticking_ = false;
-  }
+  while (runNextTick(ticker, now)) ++ran;
   return ran;
 }
 

@@ -20,8 +20,8 @@ float RandomSource::nextRandom() {
   return static_cast<float>(seed_) / 16777216.0f;
 }
 
-float RandomSource::floorOf(float x) {
-  return std::floor(x);
+long double RandomSource::floorTimes(float r, int k) {
+  return std::floor(static_cast<long double>(r) * k);
 }
 
 float secondsSinceMidnight(Machine& machine) {

@@ -30,7 +30,8 @@ struct Rig {
   Vm vm;
   TextScreen screen{vm};
   KeyTrap traps{vm, screen};
-  NumberInput input{traps, screen};
+  Console console{vm, screen, traps};
+  NumberInput input{console};
   int endSteps = 0;
   Rig() {
     screen.setScreenMode();
@@ -65,7 +66,7 @@ TEST(ErrorStop, ReportRowsThenAKeyThenTheStartupScreen) {
   rig.screen.printText("some text", End::keepLine);
   const Lines& shown = rig.snapshotAt(1, 5);
   typeAt(rig.vm, seconds(2), "q");
-  const int status = runGuarded(rig.traps, [] {
+  const int status = runGuarded(rig.console, [] {
     raiseError(kIllegalFunctionCall, ErrorLocation{0x1A2F, 0x02E4});
   });
   EXPECT_EQ(status, kExitFatal);
@@ -85,7 +86,7 @@ TEST(ErrorStop, AHugeClaimOverflowsTheScore) {
   const Lines& shown = rig.snapshotAt(1, 6);
   typeAt(rig.vm, seconds(2), " ");
   float yourScore = 0.0f;
-  const int status = runGuarded(rig.traps, [&] {
+  const int status = runGuarded(rig.console, [&] {
     const float claim = rig.input.readNumber("");
     EXPECT_EQ(claim, 1e38f);
     yourScore = toSingle(static_cast<long double>(yourScore) + 20.0L * claim);
@@ -103,7 +104,7 @@ TEST(ErrorStop, BreakShowsAfterTheTypedText) {
   typeAt(rig.vm, 0, "12{^C}34");
   const Lines& shown = rig.snapshotAt(1, 3);
   typeAt(rig.vm, seconds(2), "x");
-  const int status = runGuarded(rig.traps, [&] { rig.input.readNumber(""); });
+  const int status = runGuarded(rig.console, [&] { rig.input.readNumber(""); });
   EXPECT_EQ(status, kExitBreak);
   EXPECT_EQ(shown, (Lines{"? 12*Break*", "Hit any key to return to system", ""}));
   EXPECT_EQ(rig.vm.now(), seconds(2));
@@ -120,7 +121,7 @@ TEST(ErrorStop, KeysBeforeTheMessageAndTrappedKeysDoNotEndTheWait) {
   bool waitingAt1 = false;
   rig.vm.queueAction(seconds(1.8), [&] { waitingAt1 = !rig.vm.restored(); });
   typeAt(rig.vm, seconds(3), "c");
-  const int status = runGuarded(rig.traps, [&] {
+  const int status = runGuarded(rig.console, [&] {
     rig.traps.waitSeconds(10);
     raiseError(kOverflow, site::kArithmetic);
   });
@@ -139,7 +140,7 @@ TEST(ErrorStop, EndStepsRunBeforeTheMessage) {
         messageShownAtEndStep = true;
   });
   typeAt(rig.vm, seconds(1), "x");
-  EXPECT_EQ(runGuarded(rig.traps, [] { raiseError(kOverflow, site::kArithmetic); }), kExitFatal);
+  EXPECT_EQ(runGuarded(rig.console, [] { raiseError(kOverflow, site::kArithmetic); }), kExitFatal);
   EXPECT_FALSE(messageShownAtEndStep);
 }
 
@@ -162,7 +163,7 @@ TEST(ErrorStop, ExitStatusOfEveryEnd) {
     Rig rig;
     rig.screen.printText("x", End::endLine);
     typeAt(rig.vm, seconds(1), "k");
-    EXPECT_EQ(runGuarded(rig.traps, [&] { c.body(rig.traps); }), c.status);
+    EXPECT_EQ(runGuarded(rig.console, [&] { c.body(rig.traps); }), c.status);
     EXPECT_EQ(rig.endSteps, 1);
     EXPECT_TRUE(rig.vm.restored());
     EXPECT_TRUE(rig.blank());
@@ -172,7 +173,7 @@ TEST(ErrorStop, ExitStatusOfEveryEnd) {
 TEST(ErrorStop, QuitDuringTheStopKeepsItsStatus) {
   Rig rig;
   rig.vm.queueAction(seconds(1), [] { throw QuitRequested{0}; });
-  EXPECT_EQ(runGuarded(rig.traps, [] { raiseError(kOverflow, site::kArithmetic); }), kExitFatal);
+  EXPECT_EQ(runGuarded(rig.console, [] { raiseError(kOverflow, site::kArithmetic); }), kExitFatal);
   EXPECT_TRUE(rig.vm.restored());
 }
 
@@ -181,7 +182,7 @@ TEST(ErrorStop, WithoutAConsoleThereIsNoWait) {
   Lines atEnd;
   rig.traps.addEndStep([&] { atEnd = rig.rows(3); });
   // No key is queued: a wait would starve the machine.
-  EXPECT_EQ(runGuarded(rig.traps, [] { raiseError(kOverflow, site::kArithmetic); }), kExitFatal);
+  EXPECT_EQ(runGuarded(rig.console, [] { raiseError(kOverflow, site::kArithmetic); }), kExitFatal);
   EXPECT_EQ(atEnd, (Lines{"", "Overflow in module VOKAR    at address 1A2F:035A", ""}));
   EXPECT_EQ(rig.vm.now(), 0);
   EXPECT_TRUE(rig.vm.restored());
@@ -192,7 +193,7 @@ TEST(ErrorStop, AFailingPrinterIsReportedOnTheScreenOnly) {
   rig.screen.setPrinterEcho(true);  // and no printer attached
   const Lines& shown = rig.snapshotAt(1, 4);
   typeAt(rig.vm, seconds(2), "x");
-  const int status = runGuarded(rig.traps, [&] { rig.screen.printText("hello", End::endLine); });
+  const int status = runGuarded(rig.console, [&] { rig.screen.printText("hello", End::endLine); });
   EXPECT_EQ(status, kExitFatal);
   EXPECT_EQ(shown, (Lines{"h", "Device timeout in module VOKAR    at address 1A2F:01B0", "",
                           "Hit any key to return to system"}));
@@ -201,10 +202,10 @@ TEST(ErrorStop, AFailingPrinterIsReportedOnTheScreenOnly) {
 
 TEST(ErrorStop, OtherExceptionsPassThrough) {
   Rig rig;
-  EXPECT_THROW(runGuarded(rig.traps, [] { throw std::runtime_error("x"); }), std::runtime_error);
+  EXPECT_THROW(runGuarded(rig.console, [] { throw std::runtime_error("x"); }), std::runtime_error);
   // The simulator's "nothing will ever come" is not the program's end.
-  EXPECT_THROW(runGuarded(rig.traps, [&] { rig.input.readNumber(""); }), Starved);
-  EXPECT_THROW(runGuarded(rig.traps, [] { raiseError(kOverflow, site::kArithmetic); }), Starved);
+  EXPECT_THROW(runGuarded(rig.console, [&] { rig.input.readNumber(""); }), Starved);
+  EXPECT_THROW(runGuarded(rig.console, [] { raiseError(kOverflow, site::kArithmetic); }), Starved);
 }
 
 }  // namespace

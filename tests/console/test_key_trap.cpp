@@ -94,7 +94,7 @@ TEST_F(TrapTest, ShiftAloneEndsTheWaitAndLeavesNothing) {
   traps.waitSeconds(10);
   EXPECT_EQ(vm.now(), seconds(1));
   traps.pumpPending();
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
 }
 
 TEST_F(TrapTest, ReleaseDoesNotEndAWait) {
@@ -109,12 +109,12 @@ TEST_F(TrapTest, TrappedPressEndsWaitNeverReachesBufferAndIsReportedOnce) {
   traps.waitSeconds(10);
   EXPECT_EQ(vm.now(), seconds(3));
   EXPECT_EQ(traps.pollTraps(), kMenu);
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   EXPECT_EQ(traps.state(1), TrapState::suspended);
   // Further presses are swallowed and never reported.
   tap(vm.now(), specialKey(Key::F1));
   EXPECT_EQ(traps.pollTraps(), std::nullopt);
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   EXPECT_TRUE(traps.pressed(1));
 }
 
@@ -160,7 +160,7 @@ TEST_F(TrapTest, SuspendedPressFiresWhenSwitchedOnAgain) {
   traps.keyTrapSuspend(5);
   tap(0, specialKey(Key::F5));
   EXPECT_EQ(traps.pollTraps(), std::nullopt);
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   traps.keyTrapOn(5);
   EXPECT_EQ(traps.pollTraps(), 42);
 }
@@ -211,12 +211,97 @@ TEST_F(TrapTest, PauseHoldsThePollUntilAKeyPress) {
   EXPECT_EQ(vm.now(), seconds(1));
   EXPECT_EQ(traps.pollTraps(), kFarewell);  // the pause ran inside this poll
   EXPECT_EQ(vm.now(), seconds(5));
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
   traps.waitSeconds(10);
   traps.pumpPending();
   auto keys = drainBuffer();
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].ch, 'r');
+}
+
+// What ends a pause, for each of the two keys that start one. The pause is
+// asked for at time 0 and starts in the poll; a press of 'z' at 9 s ends any
+// pause that the events of the case leave running.
+TEST(Pause, EndsAtTheEventsItsKeyAllows) {
+  enum class By { ctrlNumLock, pauseKey };
+  struct Timed {
+    double at;
+    KeyEvent e;
+  };
+  struct Case {
+    const char* name;
+    By by;
+    std::vector<Timed> events;  // after the pause was asked for
+    double endsAt;
+  };
+  const KeyEvent a = charKey('a', 'a');
+  const KeyEvent aUp = charKey('a', 'a', 0, false);
+  const KeyEvent q = charKey('q', 'q');
+  auto up = [](Key k, std::uint8_t mods = 0) { return specialKey(k, mods, false); };
+  auto down = [](Key k, std::uint8_t mods = 0) { return specialKey(k, mods); };
+  const std::vector<Case> cases = {
+      {"a release of a key held from before", By::ctrlNumLock, {{1, aUp}}, 1},
+      {"its own keys let go, either order",
+       By::ctrlNumLock,
+       {{1, up(Key::NumLock, kModCtrl)},
+        {2, up(Key::Ctrl)},
+        {3, down(Key::Ctrl, kModCtrl)},
+        {3, down(Key::NumLock, kModCtrl)},
+        {4, up(Key::Ctrl)},
+        {5, up(Key::NumLock)}},
+       9},
+      {"shift and lock keys, pressed and let go",
+       By::ctrlNumLock,
+       {{1, down(Key::Shift)},
+        {1, up(Key::Shift)},
+        {2, down(Key::Alt)},
+        {2, up(Key::Alt)},
+        {3, down(Key::CapsLock)},
+        {3, up(Key::CapsLock)},
+        {4, down(Key::ScrollLock)},
+        {4, up(Key::ScrollLock)},
+        {5, down(Key::Ins)},
+        {5, up(Key::Ins)}},
+       9},
+      {"a trapped key, pressed and let go",
+       By::ctrlNumLock,
+       {{1, down(Key::F10)}, {2, up(Key::F10)}},
+       9},
+      {"the Pause key", By::ctrlNumLock, {{2, down(Key::Pause)}}, 2},
+      {"a release of a key not pressed at all", By::ctrlNumLock, {{3, up(Key::Enter)}}, 3},
+      {"its own release, then a press", By::pauseKey, {{1, up(Key::Pause)}, {2, q}}, 2},
+      {"a release of a key held from before", By::pauseKey, {{1, aUp}, {3, q}}, 3},
+      {"shift and lock keys",
+       By::pauseKey,
+       {{1, down(Key::Shift)}, {1, up(Key::Shift)}, {2, down(Key::CapsLock)}, {3, up(Key::Ctrl)}},
+       9},
+      {"the Pause key again", By::pauseKey, {{1, up(Key::Pause)}, {4, down(Key::Pause)}}, 4},
+  };
+  for (const Case& c : cases) {
+    VirtualMachine vm;
+    TextScreen screen{vm};
+    KeyTrap traps{vm, screen};
+    traps.setKeyTrap(10, kFarewell);
+    traps.keyTrapOn(10);
+    vm.queueKey(0, a);  // held down from before the pause
+    if (c.by == By::ctrlNumLock) {
+      vm.queueKey(0, down(Key::Ctrl, kModCtrl));
+      vm.queueKey(0, down(Key::NumLock, kModCtrl));
+    } else {
+      vm.queueKey(0, down(Key::Pause));
+    }
+    traps.pumpPending();  // the hook has seen the request; the pause starts in the poll
+    for (const Timed& t : c.events) vm.queueKey(seconds(t.at), t.e);
+    vm.queueKey(seconds(9), charKey('z', 'z'));
+    traps.pollKeys();
+    EXPECT_EQ(vm.now(), seconds(c.endsAt)) << c.name;
+    // The event that ended the pause went no further; the keys after it do.
+    vm.queueKey(seconds(10), charKey('r', 'r'));
+    while (vm.now() < seconds(10)) traps.pumpUntil(seconds(10));
+    std::string typed;
+    while (auto k = traps.takeBufferedKey()) typed += static_cast<char>(k->ch);
+    EXPECT_EQ(typed, c.endsAt < 9 ? "azr" : "ar") << c.name;
+  }
 }
 
 TEST_F(TrapTest, CtrlPrintScreenTogglesTheEchoAtThePoll) {
@@ -225,7 +310,7 @@ TEST_F(TrapTest, CtrlPrintScreenTogglesTheEchoAtThePoll) {
   EXPECT_FALSE(screen.printerEcho());
   traps.pollKeys();
   EXPECT_TRUE(screen.printerEcho());
-  EXPECT_TRUE(traps.bufferEmpty());
+  EXPECT_FALSE(traps.takeBufferedKey().has_value());
 }
 
 TEST_F(TrapTest, BufferKeepsKeysInOrderAndSkipsModifiers) {

@@ -28,7 +28,8 @@ struct Rig {
   VirtualMachine vm;
   TextScreen screen{vm};
   KeyTrap traps{vm, screen};
-  NumberInput input{traps, screen};
+  Console console{vm, screen, traps};
+  NumberInput input{console};
   Rig() { screen.setScreenMode(); }
 
   std::string row(int r) const { return rowTrimmed(vm.screen(), r); }

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vokar::VirtualMachine vm;
   vokar::TextScreen screen{vm};
   vokar::KeyTrap traps{vm, screen};
-  vokar::NumberInput input{traps, screen};
+  vokar::NumberInput input{vokar::Console{vm, screen, traps}};
   screen.setScreenMode();
   // Two bytes a key: which key with which modifiers, and the character.
   for (std::size_t i = 0; i + 1 < size; i += 2) {

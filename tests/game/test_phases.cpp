@@ -54,11 +54,12 @@ class PhaseTest : public ::testing::Test {
   VirtualMachine vm;
   TextScreen screen{vm};
   KeyTrap traps{vm, screen};
-  NumberInput input{traps, screen};
+  Console console{vm, screen, traps};
+  NumberInput input{console};
   MelodyPlayer player{vm, traps};
   RandomSource random;
   GameState g;
-  Steps steps{traps, screen, input, player};
+  Steps steps{console, input, player};
   GameContext game{g, steps, random, vm};
 };
 
@@ -127,7 +128,7 @@ TEST_F(PhaseTest, DealAtNoonAndAHalfAndAtMidnight) {
     local.setStartTime(c.centis);
     TextScreen s{local};
     KeyTrap t{local, s};
-    Steps st{t, s};
+    Steps st{Console{local, s, t}};
     RandomSource r;
     GameState state;
     state.ways = 9;

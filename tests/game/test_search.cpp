@@ -18,7 +18,7 @@ class SearchTest : public ::testing::Test {
   VirtualMachine vm;
   TextScreen screen{vm};
   KeyTrap traps{vm, screen};
-  Steps steps{traps, screen};
+  Steps steps{Console{vm, screen, traps}};
   GameState g;
 
   void SetUp() override { screen.setScreenMode(); }

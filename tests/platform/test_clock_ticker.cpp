@@ -66,5 +66,43 @@ TEST(ClockTicker, RestartsOnItsOwnGridAndStopsWhenSilenced) {
   EXPECT_EQ(clock.sync(nullptr, 10 * kTick), 0);
 }
 
+// One tick at a time, as the simulator moves its clock: each tick says when
+// it was due and what it started; a ticker found stopped is not ticked.
+TEST(ClockTicker, RunsOneDueTickAtATime) {
+  ListTicker ticker({{false, 2, 2712}, {true, 1, 0}});
+  ticker.start();
+  ClockTicker clock;
+  clock.started(100);
+  EXPECT_FALSE(clock.runNextTick(&ticker, 100 + kTick - 1));
+  struct Step {
+    Clocks at;
+    bool started;
+    bool gap;
+    std::uint16_t ticks;
+  };
+  const Step steps[] = {
+      {100 + kTick, true, false, 2},
+      {100 + 2 * kTick, false, false, 0},
+      {100 + 3 * kTick, true, true, 1},
+      {100 + 4 * kTick, false, false, 0},  // the stop tick
+  };
+  for (const Step& want : steps) {
+    const auto ran = clock.runNextTick(&ticker, 100 + 10 * kTick);
+    ASSERT_TRUE(ran) << want.at;
+    EXPECT_EQ(ran->at, want.at);
+    EXPECT_EQ(ran->start.started, want.started) << want.at;
+    EXPECT_EQ(ran->start.gap, want.gap) << want.at;
+    EXPECT_EQ(ran->start.ticks, want.ticks) << want.at;
+  }
+  EXPECT_FALSE(clock.ticking());
+  EXPECT_FALSE(clock.runNextTick(&ticker, 100 + 10 * kTick));
+  // Started while its ticker is idle: the clock stops without ticking it.
+  ListTicker idle({{false, 5, 2712}});
+  clock.started(0);
+  EXPECT_FALSE(clock.runNextTick(&idle, 10 * kTick));
+  EXPECT_FALSE(clock.ticking());
+  EXPECT_EQ(idle.ticks(), 0);
+}
+
 }  // namespace
 }  // namespace vokar::test

@@ -18,10 +18,10 @@ struct Deal {
 
 Deal draw(RandomSource& r) {
   Deal out{};
-  out.a = RandomSource::floorOf(r.nextRandom() * 2) + 2;
-  out.b = RandomSource::floorOf(r.nextRandom() * 4) + 3;
-  out.c = RandomSource::floorOf(r.nextRandom() * 5) + 1;
-  out.d = RandomSource::floorOf(r.nextRandom() * 7) + 2;
+  out.a = static_cast<float>(RandomSource::floorTimes(r.nextRandom(), 2) + 2);
+  out.b = static_cast<float>(RandomSource::floorTimes(r.nextRandom(), 4) + 3);
+  out.c = static_cast<float>(RandomSource::floorTimes(r.nextRandom(), 5) + 1);
+  out.d = static_cast<float>(RandomSource::floorTimes(r.nextRandom(), 7) + 2);
   return out;
 }
 
@@ -51,7 +51,7 @@ TEST(RandomSource, WorkedExampleAtNoonAndAHalfSecond) {
   const int ks[] = {2, 4, 5, 7};
   const int offsets[] = {2, 3, 1, 2};
   for (int i = 0; i < 4; ++i) {
-    *fields[i] = RandomSource::floorOf(r.nextRandom() * static_cast<float>(ks[i])) + offsets[i];
+    *fields[i] = static_cast<float>(RandomSource::floorTimes(r.nextRandom(), ks[i]) + offsets[i]);
     EXPECT_EQ(r.seed(), seeds[i]);
   }
   EXPECT_EQ(deal.a, 3);
@@ -75,8 +75,7 @@ TEST(RandomSource, MidnightClearsTheMiddleBits) {
 }
 
 TEST(RandomSource, ReseedKeepsTheLowByte) {
-  RandomSource r;
-  r.setSeed(0xABCDEF);
+  RandomSource r(0xABCDEF);
   r.reseed(0.0);
   EXPECT_EQ(r.seed(), 0x0000EFu);
   // Doubles sharing their upper 32 bits give the same middle bits.
@@ -87,9 +86,8 @@ TEST(RandomSource, ReseedKeepsTheLowByte) {
 }
 
 TEST(RandomSource, LowByteFollowsItsOwnCycle) {
-  RandomSource r;
   for (std::uint32_t upper : {0x000000u, 0x123400u, 0xFFFF00u}) {
-    r.setSeed(upper);
+    RandomSource r(upper);
     for (int i = 0; i < 4; ++i) r.nextRandom();
     EXPECT_EQ(r.seed() & 0xFF, 0xC4u);
   }
@@ -98,8 +96,10 @@ TEST(RandomSource, LowByteFollowsItsOwnCycle) {
 TEST(RandomSource, LargestValueKeepsDInRange) {
   const float largest = 16777215.0f / 16777216.0f;
   EXPECT_LT(largest, 1.0f);
-  EXPECT_EQ(RandomSource::floorOf(largest * 7), 6);
-  EXPECT_EQ(RandomSource::floorOf(-0.5f), -1);
+  for (int k : {2, 4, 5, 7}) {
+    EXPECT_EQ(RandomSource::floorTimes(largest, k), k - 1) << k;
+    EXPECT_EQ(RandomSource::floorTimes(0.0f, k), 0) << k;
+  }
 }
 
 TEST(Clock, LastHundredthOfTheDay) {

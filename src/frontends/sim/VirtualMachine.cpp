@@ -21,19 +21,12 @@ TimeOfDay VirtualMachine::timeOfDay() {
   return t;
 }
 
-void VirtualMachine::tickerStarted() {
-  ticking_ = true;
-  nextTick_ = now_ + kMelodyTickClocks;
-}
-
 bool VirtualMachine::advanceTo(Clocks t) {
-  while (ticking_ && ticker_ != nullptr && nextTick_ <= t) {
-    now_ = nextTick_;
-    nextTick_ += kMelodyTickClocks;
-    const ToneStart s = ticker_->tick();
+  while (const auto ran = clockTicker_.runNextTick(ticker_, t)) {
+    now_ = ran->at;
+    const ToneStart& s = ran->start;
     if (s.started && toneLog_) tones_.push_back(ToneRecord{now_, s.ticks, s.hz, s.gap});
-    if (!ticker_->running()) ticking_ = false;
-    if (s.started || !ticking_) return now_ >= t;
+    if (s.started || !clockTicker_.ticking()) return now_ >= t;
   }
   if (t > now_) now_ = t;
   return true;
@@ -59,8 +52,8 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
     const Clocks target = next < deadline ? next : deadline;
     if (target == kNoDeadline) {
       // Nothing will ever come: let a playing tune run out first.
-      if (ticking_ && ticker_ != nullptr) {
-        advanceTo(nextTick_);
+      if (clockTicker_.ticking() && ticker_ != nullptr) {
+        advanceTo(clockTicker_.nextTick());
         return std::nullopt;
       }
       throw Starved{now_};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ClockTicker.h"
 #include "platform/Machine.h"
 
 namespace vokar {
@@ -61,7 +62,7 @@ class VirtualMachine : public Machine {
   void bell() override { beeps_.push_back(now_); }
   PrinterStatus printerWrite(std::uint8_t byte) override;
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }
-  void tickerStarted() override;
+  void tickerStarted() override { clockTicker_.started(now_); }
   void syncTicker() override {}
 
  private:
@@ -80,8 +81,7 @@ class VirtualMachine : public Machine {
   std::deque<Item> items_;
   const ScreenModel* screen_ = nullptr;
   ToneTicker* ticker_ = nullptr;
-  Clocks nextTick_ = 0;
-  bool ticking_ = false;
+  ClockTicker clockTicker_;
   std::vector<ToneRecord> tones_;
   std::vector<Clocks> beeps_;
   std::string printer_;

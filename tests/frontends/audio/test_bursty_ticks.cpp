@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CaptureAnalysis.h"
+#include "TestMachine.h"
 #include "TuneItems.h"
 #include "console/KeyTrap.h"
 #include "console/TextScreen.h"
@@ -17,57 +18,34 @@
 namespace vokar::test {
 namespace {
 
-struct WaitedForever {};
-
-class BurstMachine : public Machine {
+// The renderer as the device drives it: it asks for the next buffer a buffer
+// before that buffer is due to sound.
+class BurstTones : public TestMachine::Tones {
  public:
   static constexpr int kRate = 48000;
   static constexpr std::size_t kBuffer = 512;
 
-  BurstMachine() : renderer_(kRate, 0.2f) {}
-  Clocks now() override { return now_; }
-  TimeOfDay timeOfDay() override { return {}; }
-  std::optional<KeyEvent> nextEvent(Clocks deadline) override {
-    if (deadline == kNoDeadline) throw WaitedForever{};
-    if (deadline > now_) now_ = deadline;
-    pumpAudio();
-    return std::nullopt;
-  }
-  void attachScreen(const ScreenModel*) override {}
-  void screenChanged() override {}
-  void restoreStartupScreen() override {}
-  void bell() override {}
-  PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
-  void attachTicker(ToneTicker* t) override { renderer_.setTicker(t); }
-  void tickerStarted() override {}
-  void syncTicker() override {}
-
-  // Lets time pass with the game doing nothing.
-  void idle(Clocks clocks) {
-    now_ += clocks;
-    pumpAudio();
-  }
-  const std::vector<std::int16_t>& samples() const { return samples_; }
-
- private:
-  // The device asks for the next buffer a buffer before it is due to sound.
-  void pumpAudio() {
+  BurstTones() : renderer_(kRate, 0.2f) {}
+  void attach(ToneTicker* ticker) override { renderer_.setTicker(ticker); }
+  void passed(Clocks now) override {
     for (;;) {
       const Clocks due = static_cast<Clocks>(samples_.size()) * kClocksPerSecond / kRate;
-      if (due > now_ + static_cast<Clocks>(kBuffer) * kClocksPerSecond / kRate) return;
+      if (due > now + static_cast<Clocks>(kBuffer) * kClocksPerSecond / kRate) return;
       const std::size_t at = samples_.size();
       samples_.resize(at + kBuffer);
       renderer_.render(samples_.data() + at, kBuffer);
     }
   }
+  const std::vector<std::int16_t>& samples() const { return samples_; }
 
-  Clocks now_ = 0;
+ private:
   ToneRenderer renderer_;
   std::vector<std::int16_t> samples_;
 };
 
 TEST(BurstyTicks, HalfSongPlaysWithoutABreak) {
-  BurstMachine machine;
+  BurstTones tones;
+  TestMachine machine(tones);
   TextScreen screen(machine);
   KeyTrap traps(machine, screen);
   MelodyPlayer player(machine, traps);
@@ -81,7 +59,7 @@ TEST(BurstyTicks, HalfSongPlaysWithoutABreak) {
   for (int i = 0; i < 2000 && player.queue().running(); ++i) machine.idle(kMelodyTickClocks);
   ASSERT_FALSE(player.queue().running());
   const CaptureReport rep =
-      compareCapture(machine.samples(), BurstMachine::kRate, 0.2 * 32767, halfSongItems());
+      compareCapture(tones.samples(), BurstTones::kRate, 0.2 * 32767, halfSongItems());
   ASSERT_TRUE(rep.matched) << rep.sounds << " sounds for " << rep.notes << " notes";
   EXPECT_LE(rep.worstStart, 1.0) << "first note off its time: " << rep.firstLate;
   EXPECT_LE(rep.lengthError, 1.0);

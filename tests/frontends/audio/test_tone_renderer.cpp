@@ -18,22 +18,6 @@ namespace {
 constexpr float kAmp = 0.2f;
 constexpr double kPeak = kAmp * 32767.0;
 
-// Runs while it has ticks left to give; counts them.
-class CountingTicker : public ToneTicker {
- public:
-  explicit CountingTicker(long limit) : limit_(limit) {}
-  bool running() const override { return count < limit_; }
-  ToneStart tick() override {
-    ++count;
-    return {};
-  }
-  ToneOutput output() const override { return {}; }
-  long count = 0;
-
- private:
-  long limit_;
-};
-
 // The samples a tick of number k needs: k * 2048 timer clocks, rounded up.
 std::int64_t samplesThroughTick(std::int64_t k, std::int64_t rate) {
   return (k * 2048 * rate + kClocksPerSecond - 1) / kClocksPerSecond;
@@ -52,17 +36,18 @@ class TickGrid : public ::testing::TestWithParam<int> {};
 TEST_P(TickGrid, EveryTickOfAWholeSongLandsOnItsExactSample) {
   const int rate = GetParam();
   constexpr long kTicks = 19111;
-  CountingTicker ticker(kTicks);
+  ListTicker ticker({{false, static_cast<std::uint16_t>(kTicks - 1), 2712}});  // then the stop tick
+  ticker.start();
   ToneRenderer r(rate, kAmp);
   r.setTicker(&ticker);
   std::int16_t sample = 0;
   long wrong = 0;
   std::int64_t n = 0;
-  for (; ticker.count < kTicks; ++n) {
+  for (; ticker.ticks() < kTicks; ++n) {
     r.render(&sample, 1);
     // After samples 0..n the ticks whose times lie in (0, n + 1] have run.
     const long due = static_cast<long>((n + 1) * kClocksPerSecond / (2048 * std::int64_t{rate}));
-    if (ticker.count != due) ++wrong;
+    if (ticker.ticks() != due) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(n, samplesThroughTick(kTicks, rate));
