@@ -1,14 +1,21 @@
 // The entry point: picks the machine the game runs on (a window, the
 // terminal, or the simulator with a script) and plays one game on it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "frontends/sim/Script.h"
 #include "frontends/sim/Simulator.h"
@@ -147,26 +154,67 @@ Options parseOptions(int argc, char** argv) {
   return o;
 }
 
+// Reads a file descriptor straight, so that a read error (a directory, a
+// closed descriptor, a device failing) fails the stream instead of ending it.
+class FdInput : public std::streambuf {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_, sizeof buf_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw std::system_error(errno, std::generic_category());
+    if (n == 0) return traits_type::eof();
+    setg(buf_, buf_, buf_ + n);
+    return traits_type::to_int_type(buf_[0]);
+  }
+
+ private:
+  int fd_;
+  char buf_[1 << 16];
+};
+
 int runScript(const std::string& path) {
+  const std::string name = quoteForMessage(path == "-" ? "<stdin>" : path, 200);
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "vokar: cannot open the script '%s': %s\n", name.c_str(),
+                 std::strerror(errno));
+    return kExitUsage;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } closer{fd};
   Script script;
   try {
-    if (path == "-") {
-      script = readScript(std::cin);
-    } else {
-      std::ifstream in(path);
-      if (!in) {
-        std::fprintf(stderr, "vokar: cannot open the script '%s'\n", path.c_str());
-        return kExitUsage;
-      }
-      script = readScript(in);
-    }
+    FdInput buffer(fd);
+    std::istream in(&buffer);
+    script = readScript(in);
   } catch (const ScriptError& e) {
-    std::fprintf(stderr, "vokar: %s: line %d: %s\n", path == "-" ? "<stdin>" : path.c_str(), e.line,
+    std::fprintf(stderr, "vokar: %s: line %d: %s\n", name.c_str(), e.line, e.message.c_str());
+    return kExitUsage;
+  } catch (const ScriptReadError& e) {
+    std::fprintf(stderr, "vokar: cannot read the script '%s': %s\n", name.c_str(),
                  e.message.c_str());
+    return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vokar: not enough memory to read the script '%s'\n", name.c_str());
     return kExitUsage;
   }
   std::ios::sync_with_stdio(false);
-  return runSimulation(script, std::cout, [](Machine& m) { return runGame(m); });
+  try {
+    return runSimulation(script, std::cout, [](Machine& m) { return runGame(m); });
+  } catch (const OutputLost& lost) {
+    std::fprintf(stderr, "vokar: cannot write the output: %s\n",
+                 lost.error != 0 ? std::strerror(lost.error) : "the stream failed");
+    return 1;
+  }
 }
 
 #if VOKAR_HAVE_FRONTENDS

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <system_error>
 
 #include "platform/Cp437.h"
 #include "platform/Utf8.h"
@@ -107,7 +109,8 @@ std::uint8_t modBitOf(Key k) {
 
 // A named key with `mods` held; Key::None if the name is unknown.
 KeyEvent namedEvent(std::string_view name, std::uint8_t mods) {
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+  // F1 to F12: two digits at most, so that a long run of digits cannot overflow.
+  if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;
     for (char c : name.substr(1)) {
       if (c < '0' || c > '9') {
@@ -116,7 +119,7 @@ KeyEvent namedEvent(std::string_view name, std::uint8_t mods) {
       }
       n = n * 10 + (c - '0');
     }
-    if (n >= 1 && n <= 12 && name.size() <= 3)
+    if (n >= 1 && n <= 12)
       return specialKey(static_cast<Key>(static_cast<int>(Key::F1) + n - 1), mods);
   }
   Key key = Key::None;
@@ -270,8 +273,118 @@ Clocks clocksOfNanos(std::int64_t nanos) {
   return nanos / kGiga * kClocksPerSecond + (nanos % kGiga * kClocksPerSecond + kGiga / 2) / kGiga;
 }
 
+namespace {
+
+// Lines of a stream, each at most kMaxScriptLine bytes, read through a fixed
+// buffer: nothing of the stream is held beyond the line being read.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in) {}
+
+  // The next line without its line end; false at the end of the stream.
+  bool next(std::string& line, int lineNo) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (pos_ == len_ && !fill()) return any;
+      any = true;
+      const char* begin = buf_.data() + pos_;
+      const void* nl = std::memchr(begin, '\n', len_ - pos_);
+      const std::size_t take =
+          nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : len_ - pos_;
+      if (line.size() + take > kMaxScriptLine)
+        throw ScriptError{lineNo,
+                          "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes"};
+      line.append(begin, take);
+      pos_ += take;
+      if (nl) {
+        ++pos_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  bool fill() {
+    if (done_) return false;
+    // A failing stream throws here rather than looking like its end.
+    const auto mask = in_.exceptions();
+    try {
+      in_.exceptions(std::ios::badbit);
+      in_.read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    } catch (const std::system_error& e) {
+      throw ScriptReadError{e.code().message()};
+    }
+    in_.exceptions(mask);
+    if (!in_) done_ = true;
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(in_.gcount());
+    return len_ > 0;
+  }
+
+  std::istream& in_;
+  std::array<char, 1 << 16> buf_{};
+  std::size_t pos_ = 0, len_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::string quoteForMessage(std::string_view text, std::size_t limit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  std::size_t count = 0;
+  while (!text.empty()) {
+    if (count == limit) {
+      out += "...";
+      break;
+    }
+    const Utf8Char c = decodeUtf8(text);
+    const auto byte = static_cast<unsigned char>(text.front());
+    if (c.status == Utf8Char::Status::Ok && c.codePoint >= 0x20 && c.codePoint != 0x7F &&
+        !(c.codePoint >= 0x80 && c.codePoint < 0xA0) && c.codePoint != '\\') {
+      out.append(text.substr(0, c.length));
+      text.remove_prefix(c.length);
+    } else if (c.status == Utf8Char::Status::Ok && c.codePoint >= 0x80) {
+      // A control character beyond ASCII (U+0080-U+009F): terminals obey some.
+      out += "\\u00";
+      out += kHex[c.codePoint >> 4];
+      out += kHex[c.codePoint & 15];
+      text.remove_prefix(c.length);
+    } else if (byte == '\\') {
+      out += "\\\\";
+      text.remove_prefix(1);
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      text.remove_prefix(1);
+    }
+    ++count;
+  }
+  return out;
+}
+
+KeyEvent typedKey(std::uint8_t code, bool press) {
+  const KeyEvent k = charEvent(code, 0);
+  return press ? k : released(k);
+}
+
+std::vector<KeyEvent> keyEventsOf(const ScriptEvent& e) {
+  std::vector<KeyEvent> keys;
+  if (e.kind == ScriptEvent::Kind::key) keys.push_back(e.key);
+  if (e.kind == ScriptEvent::Kind::text) {
+    for (const char c : e.text) {
+      keys.push_back(typedKey(static_cast<std::uint8_t>(c), true));
+      keys.push_back(typedKey(static_cast<std::uint8_t>(c), false));
+    }
+  }
+  return keys;
+}
+
 Script readScript(std::istream& in) {
   Script script;
+  LineReader reader(in);
   std::string raw;
   int lineNo = 0;
   std::int64_t atNanos = 0;
@@ -286,13 +399,16 @@ Script readScript(std::istream& in) {
       script.events.push_back(e);
     }
   };
-  while (std::getline(in, raw)) {
+  while (reader.next(raw, lineNo + 1)) {
     ++lineNo;
     std::string_view line = raw;
+    // A byte-order mark is how some editors begin a UTF-8 file.
+    if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
     const auto fail = [&](const std::string& what) { throw ScriptError{lineNo, what}; };
+    const auto quoted = [](std::string_view s) { return "'" + quoteForMessage(s) + "'"; };
 
     const auto space = content.find_first_of(" \t");
     const std::string_view command = content.substr(0, space);
@@ -304,6 +420,9 @@ Script readScript(std::istream& in) {
       const auto start = line.find("type") + 4;
       std::string_view text = line.substr(start);
       if (!text.empty()) text.remove_prefix(1);
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::text;
+      e.at = at;
       while (!text.empty()) {
         const std::string_view before = text;
         const char32_t cp = takeCodePoint(text);
@@ -314,16 +433,18 @@ Script readScript(std::istream& in) {
           code = unicodeToCp437(cp);
           if (code < 0x80) code = 0;
         }
-        if (code == 0)
-          fail("cannot type the character '" +
-               std::string(before.substr(0, before.size() - text.size())) + "'");
-        const KeyEvent k = charEvent(code, 0);
-        addKeys({k, released(k)});
+        if (code == 0) {
+          // A byte that is no character is quoted alone.
+          const std::size_t length = cp == 0 ? 1 : before.size() - text.size();
+          fail("cannot type the character " + quoted(before.substr(0, length)));
+        }
+        e.text += static_cast<char>(code);
       }
+      if (!e.text.empty()) script.events.push_back(std::move(e));
       continue;
     }
     if (command == "screen" || command == "colors" || command == "tones") {
-      if (!arg.empty()) fail("'" + std::string(command) + "' takes nothing after it");
+      if (!arg.empty()) fail(quoted(command) + " takes nothing after it");
       ScriptEvent e;
       e.kind = command == "screen"   ? ScriptEvent::Kind::screen
                : command == "colors" ? ScriptEvent::Kind::colors
@@ -333,9 +454,9 @@ Script readScript(std::istream& in) {
       continue;
     }
     if (command == "press" || command == "release" || command == "tap") {
-      if (arg.empty()) fail("'" + std::string(command) + "' needs a key");
+      if (arg.empty()) fail(quoted(command) + " needs a key");
       const auto chord = parseKey(arg);
-      if (!chord) fail("unknown key '" + std::string(arg) + "'");
+      if (!chord) fail("unknown key " + quoted(arg));
       if (command != "release") addKeys(chord->presses);
       if (command != "press") addKeys(chord->releases);
       continue;
@@ -344,11 +465,12 @@ Script readScript(std::istream& in) {
       if (arg.empty()) fail("'at' needs a time in seconds");
       const bool relative = arg.front() == '+';
       const auto t = parseSeconds(relative ? arg.substr(1) : arg);
-      if (!t) fail("bad time '" + std::string(arg) + "'");
+      if (!t) fail("bad time " + quoted(arg));
       const std::int64_t next = relative ? atNanos + *t : *t;
-      if (next < atNanos) fail("time " + std::string(arg) + " is earlier than the previous 'at'");
+      if (next < atNanos)
+        fail("time " + quoteForMessage(arg) + " is earlier than the previous 'at'");
       if (next > std::int64_t{1000000000} * 1000000000)
-        fail("time " + std::string(arg) + " is too late");
+        fail("time " + quoteForMessage(arg) + " is too late");
       atNanos = next;
       at = clocksOfNanos(next);
       seenAt = true;
@@ -357,13 +479,13 @@ Script readScript(std::istream& in) {
     if (command == "clock") {
       if (seenAt) fail("'clock' must come before the first 'at'");
       const auto centis = parseClock(arg);
-      if (!centis) fail("bad time of day '" + std::string(arg) + "' (HH:MM:SS.hh)");
+      if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
       script.startCentis = *centis;
       continue;
     }
     if (command == "step-cost") {
       std::int64_t us = 0;
-      if (!parseDecimal(arg, 1000000000, us)) fail("bad step cost '" + std::string(arg) + "'");
+      if (!parseDecimal(arg, 1000000000, us)) fail("bad step cost " + quoted(arg));
       const Clocks cost = (us * kClocksPerSecond + 500000) / 1000000;
       if (!seenAt) {
         script.stepCost = cost;
@@ -376,7 +498,7 @@ Script readScript(std::istream& in) {
       }
       continue;
     }
-    fail("unknown command '" + std::string(command) + "'");
+    fail("unknown command " + quoted(command));
   }
   return script;
 }

@@ -2,6 +2,7 @@
 // before the game starts so that a faulty script never runs half.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -15,11 +16,12 @@
 namespace vokar {
 
 struct ScriptEvent {
-  enum class Kind { key, screen, colors, tones, stepCost };
+  enum class Kind { key, text, screen, colors, tones, stepCost };
   Kind kind = Kind::key;
   Clocks at = 0;
-  KeyEvent key{};   // Kind::key
-  Clocks cost = 0;  // Kind::stepCost: clocks per step from `at` on
+  KeyEvent key{};    // Kind::key
+  std::string text;  // Kind::text: the code page 437 codes to tap, in order
+  Clocks cost = 0;   // Kind::stepCost: clocks per step from `at` on
 };
 
 struct Script {
@@ -28,13 +30,31 @@ struct Script {
   std::vector<ScriptEvent> events;  // in non-decreasing time
 };
 
+// The key events of one event: the key itself, or each typed character
+// pressed and released.
+std::vector<KeyEvent> keyEventsOf(const ScriptEvent& e);
+
+// The press or the release of the key that types `code` on its own.
+KeyEvent typedKey(std::uint8_t code, bool press);
+
 // The first fault of a script: its line (from 1) and what is wrong there.
 struct ScriptError {
   int line;
   std::string message;
 };
 
-// Reads a whole script; throws ScriptError at the first fault.
+// The script could not be read at all (a directory, a read error).
+struct ScriptReadError {
+  std::string message;
+};
+
+// No line may be longer: a script that is not one (a device, a binary file)
+// is refused at its first line instead of being held in memory.
+inline constexpr std::size_t kMaxScriptLine = 1 << 20;
+
+// Reads a whole script; throws ScriptError at the first fault and
+// ScriptReadError when the stream fails. A failed allocation is thrown on,
+// never taken for the end of the script.
 Script readScript(std::istream& in);
 
 // The events of one key, with the modifiers named before it (`Ctrl+C`):
@@ -52,5 +72,10 @@ std::optional<KeyChord> parseKey(std::string_view name);
 std::optional<std::int64_t> parseSeconds(std::string_view text);
 // Nanoseconds as timer clocks, to the nearest.
 Clocks clocksOfNanos(std::int64_t nanos);
+
+// A text as a message may quote it: at most `limit` characters, control
+// bytes, backslashes and bytes that are not UTF-8 written as escapes (\x1b),
+// "..." where it was cut.
+std::string quoteForMessage(std::string_view text, std::size_t limit = 80);
 
 }  // namespace vokar

@@ -1,13 +1,48 @@
 #include "frontends/sim/VirtualMachine.h"
 
+#include "frontends/sim/Script.h"
+
 namespace vokar {
 
 void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
-  items_.push_back(Item{at, e, nullptr});
+  Item item;
+  item.kind = Item::Kind::key;
+  item.at = at;
+  item.key = e;
+  items_.push_back(std::move(item));
+}
+
+void VirtualMachine::queueText(Clocks at, std::string codes) {
+  if (codes.empty()) return;
+  Item item;
+  item.kind = Item::Kind::text;
+  item.at = at;
+  item.text = std::move(codes);
+  items_.push_back(std::move(item));
 }
 
 void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
-  items_.push_back(Item{at, std::nullopt, std::move(action)});
+  Item item;
+  item.kind = Item::Kind::action;
+  item.at = at;
+  item.action = std::move(action);
+  items_.push_back(std::move(item));
+}
+
+void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
+  Item item;
+  item.kind = Item::Kind::dump;
+  item.at = at;
+  item.action = std::move(dump);
+  items_.push_back(std::move(item));
+}
+
+void VirtualMachine::finish() {
+  while (!items_.empty() && items_.front().at <= now_) {
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    if (item.kind == Item::Kind::dump) item.action();
+  }
 }
 
 TimeOfDay VirtualMachine::timeOfDay() {
@@ -49,11 +84,31 @@ void VirtualMachine::stepTaken() {
 std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
   for (;;) {
     if (!items_.empty() && items_.front().at <= now_) {
-      Item item = std::move(items_.front());
-      items_.pop_front();
-      if (item.key) return item.key;
-      if (item.action) item.action();
-      continue;
+      Item& front = items_.front();
+      switch (front.kind) {
+        case Item::Kind::key: {
+          const KeyEvent key = front.key;
+          items_.pop_front();
+          return key;
+        }
+        case Item::Kind::text: {
+          const auto code = static_cast<std::uint8_t>(front.text[front.next / 2]);
+          const KeyEvent key = typedKey(code, front.next % 2 == 0);
+          if (++front.next == 2 * front.text.size()) items_.pop_front();
+          return key;
+        }
+        case Item::Kind::dump:
+          // A poll that does not wait leaves the program more to do at this
+          // instant; the dump shows it done.
+          if (deadline <= now_ && now_ == front.at) return std::nullopt;
+          [[fallthrough]];
+        case Item::Kind::action: {
+          const std::function<void()> action = std::move(front.action);
+          items_.pop_front();
+          action();
+          continue;
+        }
+      }
     }
     const Clocks next = items_.empty() ? kNoDeadline : items_.front().at;
     const Clocks target = next < deadline ? next : deadline;

@@ -32,8 +32,17 @@ class VirtualMachine : public Machine {
 
   // Script side. Items must be queued in non-decreasing time.
   void queueKey(Clocks at, const KeyEvent& e);
+  // Each code pressed and released in turn; the text is kept as it is, not
+  // as key events, so that a long text costs a byte a key.
+  void queueText(Clocks at, std::string codes);
   // `action` runs when the program first pumps events at or after `at`.
   void queueAction(Clocks at, std::function<void()> action);
+  // `dump` runs once the program has done all it does at `at` with the keys
+  // queued before it: when it waits for a later time or for a key not yet
+  // given, or (with a step cost) once its steps have taken it past `at`.
+  void queueDump(Clocks at, std::function<void()> dump);
+  // Runs the dumps due by now that the program's end left waiting.
+  void finish();
   void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
   void setStepCost(Clocks cost) { stepCost_ = cost; }
   // Whether nextEvent may block with nothing left to give (else Starved).
@@ -45,7 +54,8 @@ class VirtualMachine : public Machine {
   const std::string& printed() const { return printer_; }
   bool restored() const { return restored_; }
   void setPrinterAttached(bool on) { printerAttached_ = on; }
-  // The tone log grows with every item; a run that never dumps it keeps none.
+  // The tone log grows with every item and beep; a run that never dumps it
+  // keeps none.
   void setToneLog(bool on) { toneLog_ = on; }
   void setGameModeAvailable(bool on) { gameModeAvailable_ = on; }
 
@@ -58,7 +68,9 @@ class VirtualMachine : public Machine {
   bool enterGameMode() override { return gameModeAvailable_; }
   void screenChanged() override {}
   void restoreStartupScreen() override { restored_ = true; }
-  void bell() override { beeps_.push_back(now_); }
+  void bell() override {
+    if (toneLog_) beeps_.push_back(now_);
+  }
   PrinterStatus printerWrite(std::uint8_t byte) override;
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }
   void tickerStarted() override;
@@ -66,8 +78,12 @@ class VirtualMachine : public Machine {
 
  private:
   struct Item {
-    Clocks at;
-    std::optional<KeyEvent> key;
+    enum class Kind { key, text, action, dump };
+    Kind kind = Kind::key;
+    Clocks at = 0;
+    KeyEvent key{};
+    std::string text;      // Kind::text
+    std::size_t next = 0;  // Kind::text: the next event, two a code
     std::function<void()> action;
   };
   // Moves the clock to `t`, ticking the tone queue on the way; stops early
