@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "frontends/sim/RecordingMachine.h"
 #include "frontends/sim/Script.h"
 #include "frontends/sim/Simulator.h"
 #include "game/Game.h"
@@ -52,6 +53,7 @@ constexpr const char* kHelp =
     "  --volume N        loudness 0 to 100 (default 60)\n"
     "  --printer PATH    where the printer echo goes (Ctrl+Print Screen)\n"
     "  --fullscreen      start the window in full screen (Alt+Enter toggles)\n"
+    "  --record FILE     write the session to FILE as a script that --script replays\n"
     "  --help            this text\n"
     "  --version         the program's version\n"
     "\n"
@@ -72,6 +74,7 @@ enum class Where { automatic, window, terminal, script };
 struct Options {
   Where where = Where::automatic;
   std::string scriptPath;
+  std::string recordPath;
   FrontendOptions frontend;
   bool help = false;
   bool version = false;
@@ -138,6 +141,9 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "--printer") {
       o.frontend.printerPath = value();
       if (o.frontend.printerPath.empty()) throw UsageError{"'--printer' needs a path"};
+    } else if (arg == "--record") {
+      o.recordPath = value();
+      if (o.recordPath.empty()) throw UsageError{"'--record' needs a file name"};
     } else if (arg == "--fullscreen") {
       noValue();
       o.frontend.fullscreen = true;
@@ -151,6 +157,8 @@ Options parseOptions(int argc, char** argv) {
       throw UsageError{"unknown option '" + std::string(argv[i]) + "' (try --help)"};
     }
   }
+  if (o.where == Where::script && !o.recordPath.empty())
+    throw UsageError{"'--record' records the window or the terminal, not a script"};
   return o;
 }
 
@@ -221,6 +229,7 @@ int runScript(const std::string& path) {
 int runFrontend(const Options& o) {
   std::string error;
   std::unique_ptr<Machine> machine;
+  const char* where = "window";
   if (o.where == Where::window || (o.where == Where::automatic && windowDisplayReachable())) {
     machine = openWindowMachine(o.frontend, error);
     if (!machine && o.where == Where::window) {
@@ -233,16 +242,24 @@ int runFrontend(const Options& o) {
     }
   }
   if (!machine) {
+    where = "terminal";
     machine = openTerminalMachine(o.frontend, error);
     if (!machine) {
       std::fprintf(stderr, "vokar: %s\n", error.c_str());
       return 1;
     }
   }
-  const int status = runGame(*machine);
+  std::unique_ptr<RecordingMachine> recording;
+  if (!o.recordPath.empty())
+    recording = std::make_unique<RecordingMachine>(
+        *machine, o.recordPath, std::string("vokar ") + kVersion + " in the " + where);
+  const int status = recording ? runGame(*recording) : runGame(*machine);
+  if (recording) recording->close(status);
   const std::string notice = machine->deferredNotice();
   machine.reset();  // the screen and the terminal are given back here
   if (!notice.empty()) std::fprintf(stderr, "vokar: %s\n", notice.c_str());
+  if (recording && !recording->failure().empty())
+    std::fprintf(stderr, "vokar: %s\n", recording->failure().c_str());
   return status;
 }
 #endif

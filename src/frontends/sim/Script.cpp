@@ -3,8 +3,10 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "platform/Cp437.h"
 #include "platform/Utf8.h"
@@ -206,6 +208,73 @@ std::optional<int> parseClock(std::string_view s) {
   return static_cast<int>(((h * 60 + m) * 60 + sec) * 100 + hs);
 }
 
+// The key a name gives on its own: F1-F12, the named keys, or `Char`.
+std::optional<Key> keyOfName(std::string_view name) {
+  if (name == "Char") return Key::Char;
+  const KeyEvent named = namedEvent(name, 0);
+  if (named.key == Key::None || named.key == Key::Char) return std::nullopt;
+  return named.key;
+}
+
+// The name of a key that is not a character key.
+std::string nameOfKey(Key key) {
+  if (const int n = functionKeyNumber(key); n != 0) return "F" + std::to_string(n);
+  for (const NamedKey& k : kNames)
+    if (k.key == key && !k.name.empty() && k.key != Key::Char) return std::string(k.name);
+  return {};
+}
+
+// `-`, or modifiers joined with "+" (`Ctrl+Alt`), each once.
+std::optional<std::uint8_t> parseMods(std::string_view s) {
+  if (s == "-") return 0;
+  std::uint8_t mods = 0;
+  while (!s.empty()) {
+    const auto plus = s.find('+');
+    const std::string_view mod = s.substr(0, plus);
+    std::uint8_t bit = 0;
+    if (mod == "Shift") bit = kModShift;
+    if (mod == "Ctrl") bit = kModCtrl;
+    if (mod == "Alt") bit = kModAlt;
+    if (bit == 0 || (mods & bit) != 0) return std::nullopt;
+    mods |= bit;
+    if (plus == std::string_view::npos) break;
+    s.remove_prefix(plus + 1);
+    if (s.empty()) return std::nullopt;
+  }
+  return mods;
+}
+
+std::string modsName(std::uint8_t mods) {
+  std::string out;
+  for (const auto& [bit, name] :
+       {std::pair{kModShift, "Shift"}, std::pair{kModCtrl, "Ctrl"}, std::pair{kModAlt, "Alt"}}) {
+    if ((mods & bit) == 0) continue;
+    if (!out.empty()) out += '+';
+    out += name;
+  }
+  return out.empty() ? "-" : out;
+}
+
+// The blank-separated words of `s`.
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (;;) {
+    s = trim(s);
+    if (s.empty()) return out;
+    const auto end = s.find_first_of(" \t");
+    out.push_back(s.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    s.remove_prefix(end);
+  }
+}
+
+// What the game acts on in a key event (the keypad flag and the physical
+// code are the backend's own and do not reach it).
+bool sameForTheGame(const KeyEvent& a, const KeyEvent& b) {
+  return a.key == b.key && a.press == b.press && a.mods == b.mods && a.base == b.base &&
+         a.ch == b.ch;
+}
+
 }  // namespace
 
 std::optional<KeyChord> parseKey(std::string_view name) {
@@ -382,6 +451,51 @@ std::vector<KeyEvent> keyEventsOf(const ScriptEvent& e) {
   return keys;
 }
 
+std::string formatScriptTime(Clocks t) {
+  constexpr std::int64_t kGiga = 1000000000;
+  const std::int64_t whole = t / kClocksPerSecond;
+  const std::int64_t nanos =
+      (t % kClocksPerSecond * kGiga + kClocksPerSecond / 2) / kClocksPerSecond;
+  std::string out = std::to_string(whole);
+  if (nanos != 0) {
+    std::string frac = std::to_string(nanos);
+    frac.insert(0, 9 - frac.size(), '0');
+    while (frac.back() == '0') frac.pop_back();
+    out += "." + frac;
+  }
+  return out;
+}
+
+std::string formatTimeOfDay(int centis) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", centis / 360000 % 100, centis / 6000 % 60,
+                centis / 100 % 60, centis % 100);
+  return buf;
+}
+
+std::string scriptLineOf(const KeyEvent& e) {
+  const char* dir = e.press ? "press" : "release";
+  std::string name;
+  if (e.key == Key::Char) {
+    if (e.ch == ' ') {
+      name = "Space";
+    } else if (e.ch > ' ' && e.ch != 0x7F) {
+      appendGlyphUtf8(name, e.ch);
+    }
+  } else {
+    name = nameOfKey(e.key);
+  }
+  if (!name.empty()) {
+    if (const auto chord = parseKey(name)) {
+      const std::vector<KeyEvent>& events = e.press ? chord->presses : chord->releases;
+      if (events.size() == 1 && sameForTheGame(events[0], e)) return std::string(dir) + " " + name;
+    }
+  }
+  const std::string key = e.key == Key::Char ? "Char" : nameOfKey(e.key);
+  return std::string("event ") + dir + " " + key + " " + modsName(e.mods) + " " +
+         std::to_string(e.base) + " " + std::to_string(e.ch);
+}
+
 Script readScript(std::istream& in) {
   Script script;
   LineReader reader(in);
@@ -496,6 +610,48 @@ Script readScript(std::istream& in) {
         e.cost = cost;
         script.events.push_back(e);
       }
+      continue;
+    }
+    if (command == "clock-read") {
+      const auto centis = parseClock(arg);
+      if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::clockRead;
+      e.at = at;
+      e.centis = *centis;
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "quit") {
+      std::int64_t status = 0;
+      if (!parseDecimal(arg, 255, status)) fail("bad exit status " + quoted(arg) + " (0-255)");
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::quit;
+      e.at = at;
+      e.status = static_cast<int>(status);
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "event") {
+      // One key event exactly: press|release KEY MODS BASE CH.
+      const std::vector<std::string_view> w = words(arg);
+      if (w.size() != 5)
+        fail("'event' needs press or release, a key, modifiers, a base and a character");
+      if (w[0] != "press" && w[0] != "release") fail("bad direction " + quoted(w[0]));
+      const auto key = keyOfName(w[1]);
+      if (!key) fail("unknown key " + quoted(w[1]));
+      const auto mods = parseMods(w[2]);
+      if (!mods) fail("bad modifiers " + quoted(w[2]));
+      std::int64_t base = 0, ch = 0;
+      if (!parseDecimal(w[3], 127, base)) fail("bad base character " + quoted(w[3]));
+      if (!parseDecimal(w[4], 255, ch)) fail("bad character " + quoted(w[4]));
+      KeyEvent k;
+      k.key = *key;
+      k.press = w[0] == "press";
+      k.mods = *mods;
+      k.base = static_cast<std::uint8_t>(base);
+      k.ch = static_cast<std::uint8_t>(ch);
+      addKeys({k});
       continue;
     }
     fail("unknown command " + quoted(command));

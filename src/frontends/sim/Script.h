@@ -16,12 +16,14 @@
 namespace vokar {
 
 struct ScriptEvent {
-  enum class Kind { key, text, screen, colors, tones, stepCost };
+  enum class Kind { key, text, screen, colors, tones, stepCost, clockRead, quit };
   Kind kind = Kind::key;
   Clocks at = 0;
   KeyEvent key{};    // Kind::key
   std::string text;  // Kind::text: the code page 437 codes to tap, in order
   Clocks cost = 0;   // Kind::stepCost: clocks per step from `at` on
+  int centis = 0;    // Kind::clockRead: what the game's next reading of the time of day gives
+  int status = 0;    // Kind::quit: the status the program is ended with from outside
 };
 
 struct Script {
@@ -72,6 +74,14 @@ std::optional<KeyChord> parseKey(std::string_view name);
 std::optional<std::int64_t> parseSeconds(std::string_view text);
 // Nanoseconds as timer clocks, to the nearest.
 Clocks clocksOfNanos(std::int64_t nanos);
+
+// How a recording writes what the game saw, so that readScript gives it back:
+// a virtual time (nanoseconds, which come back as the same timer clock), a
+// time of day in hundredths, and one key event as a script line (`press a`,
+// or `event ...` where no key name gives exactly that event).
+std::string formatScriptTime(Clocks t);
+std::string formatTimeOfDay(int centis);
+std::string scriptLineOf(const KeyEvent& e);
 
 // A text as a message may quote it: at most `limit` characters, control
 // bytes, backslashes and bytes that are not UTF-8 written as escapes (\x1b),

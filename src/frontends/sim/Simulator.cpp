@@ -102,6 +102,12 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
       case ScriptEvent::Kind::tones:
         vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpTones(vm, out); }); });
         break;
+      case ScriptEvent::Kind::clockRead:
+        vm.queueClockRead(e.at, e.centis);
+        break;
+      case ScriptEvent::Kind::quit:
+        vm.queueQuit(e.at, e.status);
+        break;
       case ScriptEvent::Kind::stepCost:
         vm.queueAction(e.at, [&vm, cost = e.cost] { vm.setStepCost(cost); });
         break;

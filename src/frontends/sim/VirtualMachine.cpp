@@ -37,6 +37,22 @@ void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
   items_.push_back(std::move(item));
 }
 
+void VirtualMachine::queueClockRead(Clocks at, int centis) {
+  Item item;
+  item.kind = Item::Kind::clockRead;
+  item.at = at;
+  item.value = centis;
+  items_.push_back(std::move(item));
+}
+
+void VirtualMachine::queueQuit(Clocks at, int status) {
+  Item item;
+  item.kind = Item::Kind::quit;
+  item.at = at;
+  item.value = status;
+  items_.push_back(std::move(item));
+}
+
 void VirtualMachine::finish() {
   while (!items_.empty() && items_.front().at <= now_) {
     Item item = std::move(items_.front());
@@ -46,8 +62,15 @@ void VirtualMachine::finish() {
 }
 
 TimeOfDay VirtualMachine::timeOfDay() {
+  constexpr std::int64_t kDay = 24LL * 360000;
   // Whole hundredths elapsed: floor(now * 100 / clocks-per-second).
-  const std::int64_t centis = (startCentis_ + now_ * 100 / kClocksPerSecond) % (24LL * 360000);
+  const std::int64_t elapsed = now_ * 100 / kClocksPerSecond % kDay;
+  if (nextReading_) {
+    // Set the clock so that this reading gives what was recorded.
+    startCentis_ = static_cast<int>(((*nextReading_ - elapsed) % kDay + kDay) % kDay);
+    nextReading_.reset();
+  }
+  const std::int64_t centis = (startCentis_ + elapsed) % kDay;
   TimeOfDay t;
   t.hours = static_cast<int>(centis / 360000);
   t.minutes = static_cast<int>(centis / 6000 % 60);
@@ -96,6 +119,15 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
           const KeyEvent key = typedKey(code, front.next % 2 == 0);
           if (++front.next == 2 * front.text.size()) items_.pop_front();
           return key;
+        }
+        case Item::Kind::clockRead:
+          nextReading_ = front.value;
+          items_.pop_front();
+          continue;
+        case Item::Kind::quit: {
+          const int status = front.value;
+          items_.pop_front();
+          throw QuitRequested{status};
         }
         case Item::Kind::dump:
           // A poll that does not wait leaves the program more to do at this

@@ -41,6 +41,12 @@ class VirtualMachine : public Machine {
   // queued before it: when it waits for a later time or for a key not yet
   // given, or (with a step cost) once its steps have taken it past `at`.
   void queueDump(Clocks at, std::function<void()> dump);
+  // The program's next reading of the time of day, once the items before
+  // this one have been given, reads `centis`; the clock runs on from there.
+  void queueClockRead(Clocks at, int centis);
+  // The program is ended from outside at `at` (a window closed, a signal):
+  // nextEvent throws QuitRequested{status}.
+  void queueQuit(Clocks at, int status);
   // Runs the dumps due by now that the program's end left waiting.
   void finish();
   void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
@@ -78,13 +84,14 @@ class VirtualMachine : public Machine {
 
  private:
   struct Item {
-    enum class Kind { key, text, action, dump };
+    enum class Kind { key, text, action, dump, clockRead, quit };
     Kind kind = Kind::key;
     Clocks at = 0;
     KeyEvent key{};
     std::string text;      // Kind::text
     std::size_t next = 0;  // Kind::text: the next event, two a code
     std::function<void()> action;
+    int value = 0;  // Kind::clockRead: hundredths; Kind::quit: the status
   };
   // Moves the clock to `t`, ticking the tone queue on the way; stops early
   // (returns false) at a tick where an item started or the player stopped.
@@ -93,6 +100,7 @@ class VirtualMachine : public Machine {
   Clocks now_ = 0;
   Clocks stepCost_ = 0;
   int startCentis_ = 12 * 360000;
+  std::optional<int> nextReading_;
   std::deque<Item> items_;
   const ScreenModel* screen_ = nullptr;
   ToneTicker* ticker_ = nullptr;
