@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy python3
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(sox libx11-dev procps)
+  packages+=(sox libx11-dev procps time)
 fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc)

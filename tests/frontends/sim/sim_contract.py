@@ -102,6 +102,9 @@ cases = [
     ("a NUL does not cut the message",
      ["--script", path_of("nul.script", b"at 1\nsnap\x00shot\x1b[2J\n")], {}, 2,
      r"vokar: .*nul.script: line 2: unknown command 'snap\\x00shot\\x1b\[2J'"),
+    ("a recording is for the window or the terminal",
+     ["--script", short, "--record", os.path.join(tmp, "rec")], {}, 2,
+     r"vokar: '--record' records the window or the terminal, not a script"),
     ("a byte-order mark is skipped",
      ["--script", path_of("bom.script", b"\xef\xbb\xbf# comment\nat 1\nscreen\n")], {}, 0, None),
 ]

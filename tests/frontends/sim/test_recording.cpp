@@ -204,6 +204,20 @@ TEST(Recording, ASessionWhoseStepsTakeTimeReplaysToTheSameScreens) {
   EXPECT_NE(screens(replay(unread, unreadStatus)), screens(liveOut));
 }
 
+TEST(Recording, AnEndFromOutsideIsRecordedAndReplayed) {
+  // A terminating signal at the level prompt ends the program with its status.
+  const std::string path = testing::TempDir() + "/vokar_recording_quit.script";
+  int liveStatus = -1;
+  runRecorded("at 1\ntap F1\ntype 2\nat 3.25\nquit 143\n", path, liveStatus);
+  EXPECT_EQ(liveStatus, 143);
+  const std::string recorded = fileText(path);
+  const std::string at = "\nat " + formatScriptTime(clocksOfNanos(3250000000)) + "\n";
+  EXPECT_NE(recorded.find(at + "quit 143\n"), std::string::npos) << recorded;
+  int replayStatus = -1;
+  EXPECT_TRUE(replay(recorded, replayStatus).ends_with("exit 143\n"));
+  EXPECT_EQ(replayStatus, 143);
+}
+
 TEST(Recording, AFileThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
   int status = -1;
   std::ostringstream out;

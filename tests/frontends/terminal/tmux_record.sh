@@ -62,4 +62,20 @@ for what in claim results farewell; do
   fi
 done
 grep -q '^A= ' "$WORK/live.claim" && pass "the compared screens hold the deal" || fail "no deal on the claim screen"
+
+# A recording that cannot be written (a directory, a full disk) is said once
+# on standard error after the game, and the game itself is played to its end.
+for target in "$WORK" /dev/full; do
+  run_game --terminal --mute --record "$target"
+  expect_screen 'PRESS F10 TO EXIT!' 5 "with --record $target: the title"
+  keys F1
+  expect_screen '^0\.quit the game' 3 "with --record $target: the menu"
+  keys 0 Enter
+  check_end "with --record $target" 0
+  if [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "^vokar: cannot write the recording '$target': " "$WORK/err"; then
+    pass "with --record $target: one line on standard error: $(cat "$WORK/err")"
+  else
+    fail "with --record $target: standard error: $(cat "$WORK/err")"
+  fi
+done
 finish
