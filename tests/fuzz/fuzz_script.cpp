@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
       if (e.kind == vokar::ScriptEvent::Kind::stepCost && e.cost < 0) std::abort();
-      if (e.kind == vokar::ScriptEvent::Kind::text && e.text.empty()) std::abort();
+      if (e.kind == vokar::ScriptEvent::Kind::text &&
+          (e.value < 0 || static_cast<std::size_t>(e.value) >= s.texts.size() ||
+           s.texts[static_cast<std::size_t>(e.value)].empty()))
+        std::abort();
     }
     if (s.startCentis < 0 || s.startCentis >= 24 * 360000) std::abort();
   } catch (const vokar::ScriptError& err) {

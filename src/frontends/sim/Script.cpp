@@ -439,11 +439,11 @@ KeyEvent typedKey(std::uint8_t code, bool press) {
   return press ? k : released(k);
 }
 
-std::vector<KeyEvent> keyEventsOf(const ScriptEvent& e) {
+std::vector<KeyEvent> keyEventsOf(const Script& script, const ScriptEvent& e) {
   std::vector<KeyEvent> keys;
   if (e.kind == ScriptEvent::Kind::key) keys.push_back(e.key);
   if (e.kind == ScriptEvent::Kind::text) {
-    for (const char c : e.text) {
+    for (const char c : script.texts.at(static_cast<std::size_t>(e.value))) {
       keys.push_back(typedKey(static_cast<std::uint8_t>(c), true));
       keys.push_back(typedKey(static_cast<std::uint8_t>(c), false));
     }
@@ -534,9 +534,7 @@ Script readScript(std::istream& in) {
       const auto start = line.find("type") + 4;
       std::string_view text = line.substr(start);
       if (!text.empty()) text.remove_prefix(1);
-      ScriptEvent e;
-      e.kind = ScriptEvent::Kind::text;
-      e.at = at;
+      std::string codes;
       while (!text.empty()) {
         const std::string_view before = text;
         const char32_t cp = takeCodePoint(text);
@@ -552,9 +550,16 @@ Script readScript(std::istream& in) {
           const std::size_t length = cp == 0 ? 1 : before.size() - text.size();
           fail("cannot type the character " + quoted(before.substr(0, length)));
         }
-        e.text += static_cast<char>(code);
+        codes += static_cast<char>(code);
       }
-      if (!e.text.empty()) script.events.push_back(std::move(e));
+      if (!codes.empty()) {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::text;
+        e.at = at;
+        e.value = static_cast<int>(script.texts.size());
+        script.texts.push_back(std::move(codes));
+        script.events.push_back(e);
+      }
       continue;
     }
     if (command == "screen" || command == "colors" || command == "tones") {
@@ -618,7 +623,7 @@ Script readScript(std::istream& in) {
       ScriptEvent e;
       e.kind = ScriptEvent::Kind::clockRead;
       e.at = at;
-      e.centis = *centis;
+      e.value = *centis;
       script.events.push_back(e);
       continue;
     }
@@ -628,7 +633,7 @@ Script readScript(std::istream& in) {
       ScriptEvent e;
       e.kind = ScriptEvent::Kind::quit;
       e.at = at;
-      e.status = static_cast<int>(status);
+      e.value = static_cast<int>(status);
       script.events.push_back(e);
       continue;
     }

@@ -16,25 +16,29 @@
 namespace vokar {
 
 struct ScriptEvent {
-  enum class Kind { key, text, screen, colors, tones, stepCost, clockRead, quit };
+  enum class Kind : std::uint8_t { key, text, screen, colors, tones, stepCost, clockRead, quit };
   Kind kind = Kind::key;
   Clocks at = 0;
-  KeyEvent key{};    // Kind::key
-  std::string text;  // Kind::text: the code page 437 codes to tap, in order
-  Clocks cost = 0;   // Kind::stepCost: clocks per step from `at` on
-  int centis = 0;    // Kind::clockRead: what the game's next reading of the time of day gives
-  int status = 0;    // Kind::quit: the status the program is ended with from outside
+  KeyEvent key{};   // Kind::key
+  Clocks cost = 0;  // Kind::stepCost: clocks per step from `at` on
+  // Kind::text: the index of its text in Script::texts; Kind::clockRead: what
+  // the game's next reading of the time of day gives, in hundredths;
+  // Kind::quit: the status the program is ended with from outside.
+  int value = 0;
 };
 
 struct Script {
   int startCentis = 12 * 360000;    // time of day at virtual time 0, in hundredths
   Clocks stepCost = 0;              // from virtual time 0
   std::vector<ScriptEvent> events;  // in non-decreasing time
+  // The typed texts as code page 437 codes, each tapped in order: a byte a
+  // key, however long the text.
+  std::vector<std::string> texts;
 };
 
 // The key events of one event: the key itself, or each typed character
 // pressed and released.
-std::vector<KeyEvent> keyEventsOf(const ScriptEvent& e);
+std::vector<KeyEvent> keyEventsOf(const Script& script, const ScriptEvent& e);
 
 // The press or the release of the key that types `code` on its own.
 KeyEvent typedKey(std::uint8_t code, bool press);

@@ -91,7 +91,7 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
         vm.queueKey(e.at, e.key);
         break;
       case ScriptEvent::Kind::text:
-        vm.queueText(e.at, e.text);
+        vm.queueText(e.at, script.texts[static_cast<std::size_t>(e.value)]);
         break;
       case ScriptEvent::Kind::screen:
         vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpScreen(vm, out); }); });
@@ -103,10 +103,10 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
         vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpTones(vm, out); }); });
         break;
       case ScriptEvent::Kind::clockRead:
-        vm.queueClockRead(e.at, e.centis);
+        vm.queueClockRead(e.at, e.value);
         break;
       case ScriptEvent::Kind::quit:
-        vm.queueQuit(e.at, e.status);
+        vm.queueQuit(e.at, e.value);
         break;
       case ScriptEvent::Kind::stepCost:
         vm.queueAction(e.at, [&vm, cost = e.cost] { vm.setStepCost(cost); });

@@ -17,7 +17,7 @@ void VirtualMachine::queueText(Clocks at, std::string codes) {
   Item item;
   item.kind = Item::Kind::text;
   item.at = at;
-  item.text = std::move(codes);
+  texts_.push_back(TextRun{std::move(codes), 0});
   items_.push_back(std::move(item));
 }
 
@@ -25,7 +25,7 @@ void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
   Item item;
   item.kind = Item::Kind::action;
   item.at = at;
-  item.action = std::move(action);
+  actions_.push_back(std::move(action));
   items_.push_back(std::move(item));
 }
 
@@ -33,7 +33,7 @@ void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
   Item item;
   item.kind = Item::Kind::dump;
   item.at = at;
-  item.action = std::move(dump);
+  actions_.push_back(std::move(dump));
   items_.push_back(std::move(item));
 }
 
@@ -55,9 +55,14 @@ void VirtualMachine::queueQuit(Clocks at, int status) {
 
 void VirtualMachine::finish() {
   while (!items_.empty() && items_.front().at <= now_) {
-    Item item = std::move(items_.front());
+    const Item::Kind kind = items_.front().kind;
     items_.pop_front();
-    if (item.kind == Item::Kind::dump) item.action();
+    if (kind == Item::Kind::text) texts_.pop_front();
+    if (kind == Item::Kind::action || kind == Item::Kind::dump) {
+      const std::function<void()> action = std::move(actions_.front());
+      actions_.pop_front();
+      if (kind == Item::Kind::dump) action();
+    }
   }
 }
 
@@ -115,9 +120,13 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
           return key;
         }
         case Item::Kind::text: {
-          const auto code = static_cast<std::uint8_t>(front.text[front.next / 2]);
-          const KeyEvent key = typedKey(code, front.next % 2 == 0);
-          if (++front.next == 2 * front.text.size()) items_.pop_front();
+          TextRun& run = texts_.front();
+          const auto code = static_cast<std::uint8_t>(run.codes[run.next / 2]);
+          const KeyEvent key = typedKey(code, run.next % 2 == 0);
+          if (++run.next == 2 * run.codes.size()) {
+            texts_.pop_front();
+            items_.pop_front();
+          }
           return key;
         }
         case Item::Kind::clockRead:
@@ -135,7 +144,8 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
           if (deadline <= now_ && now_ == front.at) return std::nullopt;
           [[fallthrough]];
         case Item::Kind::action: {
-          const std::function<void()> action = std::move(front.action);
+          const std::function<void()> action = std::move(actions_.front());
+          actions_.pop_front();
           items_.pop_front();
           action();
           continue;

@@ -83,15 +83,18 @@ class VirtualMachine : public Machine {
   void syncTicker() override {}
 
  private:
+  // One a key event or command: texts and actions wait in queues of their
+  // own, in the same order, so that a long script of keys stays small.
   struct Item {
-    enum class Kind { key, text, action, dump, clockRead, quit };
+    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit };
     Kind kind = Kind::key;
+    KeyEvent key{};  // Kind::key
+    int value = 0;   // Kind::clockRead: hundredths; Kind::quit: the status
     Clocks at = 0;
-    KeyEvent key{};
-    std::string text;      // Kind::text
-    std::size_t next = 0;  // Kind::text: the next event, two a code
-    std::function<void()> action;
-    int value = 0;  // Kind::clockRead: hundredths; Kind::quit: the status
+  };
+  struct TextRun {
+    std::string codes;
+    std::size_t next = 0;  // the next event, two a code
   };
   // Moves the clock to `t`, ticking the tone queue on the way; stops early
   // (returns false) at a tick where an item started or the player stopped.
@@ -102,6 +105,8 @@ class VirtualMachine : public Machine {
   int startCentis_ = 12 * 360000;
   std::optional<int> nextReading_;
   std::deque<Item> items_;
+  std::deque<TextRun> texts_;
+  std::deque<std::function<void()>> actions_;
   const ScreenModel* screen_ = nullptr;
   ToneTicker* ticker_ = nullptr;
   Clocks nextTick_ = 0;

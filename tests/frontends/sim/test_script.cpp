@@ -109,7 +109,7 @@ TEST(Script, CommandsAtTheirTimes) {
       events.push_back(e);
       continue;
     }
-    for (const KeyEvent& k : keyEventsOf(e)) {
+    for (const KeyEvent& k : keyEventsOf(s, e)) {
       ScriptEvent key;
       key.at = e.at;
       key.key = k;
@@ -180,10 +180,11 @@ TEST(Script, TypedTextIsTheTapsOfItsCharacters) {
   const Script typed = read("at 1\ntype aB 7?\u00e9\n");
   const Script tapped = read("at 1\ntap a\ntap B\ntap Space\ntap 7\ntap ?\ntap \u00e9\n");
   ASSERT_EQ(typed.events.size(), 1u);
-  EXPECT_EQ(typed.events[0].text.size(), 6u);  // a byte a character, however long the text
+  ASSERT_EQ(typed.texts.size(), 1u);
+  EXPECT_EQ(typed.texts[0].size(), 6u);  // a byte a character, however long the text
   std::vector<KeyEvent> taps;
   for (const ScriptEvent& e : tapped.events) taps.push_back(e.key);
-  EXPECT_EQ(keyEventsOf(typed.events[0]), taps);
+  EXPECT_EQ(keyEventsOf(typed, typed.events[0]), taps);
 }
 
 TEST(Script, LinesUpToTheLimitAndNoLonger) {
