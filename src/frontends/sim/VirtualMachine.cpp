@@ -9,7 +9,7 @@ void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
   item.kind = Item::Kind::key;
   item.at = at;
   item.key = e;
-  items_.push_back(std::move(item));
+  items_.push_back(item);
 }
 
 void VirtualMachine::queueText(Clocks at, std::string codes) {
@@ -18,7 +18,7 @@ void VirtualMachine::queueText(Clocks at, std::string codes) {
   item.kind = Item::Kind::text;
   item.at = at;
   texts_.push_back(TextRun{std::move(codes), 0});
-  items_.push_back(std::move(item));
+  items_.push_back(item);
 }
 
 void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
@@ -26,7 +26,7 @@ void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
   item.kind = Item::Kind::action;
   item.at = at;
   actions_.push_back(std::move(action));
-  items_.push_back(std::move(item));
+  items_.push_back(item);
 }
 
 void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
@@ -34,7 +34,7 @@ void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
   item.kind = Item::Kind::dump;
   item.at = at;
   actions_.push_back(std::move(dump));
-  items_.push_back(std::move(item));
+  items_.push_back(item);
 }
 
 void VirtualMachine::queueClockRead(Clocks at, int centis) {
@@ -42,7 +42,7 @@ void VirtualMachine::queueClockRead(Clocks at, int centis) {
   item.kind = Item::Kind::clockRead;
   item.at = at;
   item.value = centis;
-  items_.push_back(std::move(item));
+  items_.push_back(item);
 }
 
 void VirtualMachine::queueQuit(Clocks at, int status) {
@@ -50,7 +50,7 @@ void VirtualMachine::queueQuit(Clocks at, int status) {
   item.kind = Item::Kind::quit;
   item.at = at;
   item.value = status;
-  items_.push_back(std::move(item));
+  items_.push_back(item);
 }
 
 void VirtualMachine::finish() {
