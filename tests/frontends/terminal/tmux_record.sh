@@ -41,8 +41,8 @@ grep -q '^# The program ended with exit status 0\.$' "$rec" && grep -q '^# |.*RE
 awk '/^press 2$/ && !c++ { print "screen" }
      /^press F10$/ && f++ < 2 { print "screen" }
      { print }' "$rec" >"$WORK/replay.script"
-"$VOKAR" --script "$WORK/replay.script" >"$WORK/replay.out" 2>"$WORK/replay.err"
-status=$?
+status=0
+"$VOKAR" --script "$WORK/replay.script" >"$WORK/replay.out" 2>"$WORK/replay.err" || status=$?
 [ "$status" = 0 ] && [ "$(tail -n 1 "$WORK/replay.out")" = "exit 0" ] &&
   pass "the replay ends as the session did: exit 0" ||
   fail "the replay: status $status, last line '$(tail -n 1 "$WORK/replay.out")', $(cat "$WORK/replay.err")"
@@ -62,6 +62,20 @@ for what in claim results farewell; do
   fi
 done
 grep -q '^A= ' "$WORK/live.claim" && pass "the compared screens hold the deal" || fail "no deal on the claim screen"
+
+# An end from outside is recorded, and the replay ends the same way.
+run_game --terminal --mute --record "$rec"
+expect_screen 'PRESS F10 TO EXIT!' 5 "SIGTERM: the title"
+keys F1
+expect_screen '^0\.quit the game' 3 "SIGTERM: the menu"
+kill -TERM "$(cat "$WORK/pid")"
+check_end "SIGTERM in the menu" 143
+grep -q '^quit 143$' "$rec" && pass "SIGTERM: the recording ends with quit 143" ||
+  fail "SIGTERM: no quit in the recording"
+status=0
+"$VOKAR" --script "$rec" >"$WORK/replay.out" 2>&1 || status=$?
+[ "$status" = 143 ] && [ "$(tail -n 1 "$WORK/replay.out")" = "exit 143" ] &&
+  pass "SIGTERM: the replay exits 143 too" || fail "SIGTERM: the replay exits $status"
 
 # A recording that cannot be written (a directory, a full disk) is said once
 # on standard error after the game, and the game itself is played to its end.
