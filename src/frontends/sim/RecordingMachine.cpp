@@ -111,6 +111,14 @@ std::optional<KeyEvent> RecordingMachine::nextEvent(Clocks deadline) {
   return e;
 }
 
+PrinterStatus RecordingMachine::printerWrite(std::uint8_t byte) {
+  const PrinterStatus status = inner_.printerWrite(byte);
+  // Like a reading of the clock, the answer goes with the events before it.
+  if (status != printer_) write(lastAt_.value_or(0), "printer " + printerWord(status));
+  printer_ = status;
+  return status;
+}
+
 void RecordingMachine::attachScreen(const ScreenModel* model) {
   model_ = model;
   inner_.attachScreen(model);

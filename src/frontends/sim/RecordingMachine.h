@@ -42,7 +42,7 @@ class RecordingMachine : public Machine {
   bool isConsole() const override { return inner_.isConsole(); }
   std::string deferredNotice() const override { return inner_.deferredNotice(); }
   void bell() override { inner_.bell(); }
-  PrinterStatus printerWrite(std::uint8_t byte) override { return inner_.printerWrite(byte); }
+  PrinterStatus printerWrite(std::uint8_t byte) override;
   void attachTicker(ToneTicker* ticker) override { inner_.attachTicker(ticker); }
   void tickerStarted() override { inner_.tickerStarted(); }
   void syncTicker() override { inner_.syncTicker(); }
@@ -60,6 +60,8 @@ class RecordingMachine : public Machine {
   std::string failure_;
   std::optional<Clocks> lastAt_;
   Clocks instant_ = 0;  // the instant the simulator would be at
+  // What the printer answered last; the simulator's has none attached.
+  PrinterStatus printer_ = PrinterStatus::Timeout;
   const ScreenModel* model_ = nullptr;
   // The screen as it was shown at the last wait: the end blanks the model
   // before it gives the screen back.

@@ -466,6 +466,24 @@ std::string formatScriptTime(Clocks t) {
   return out;
 }
 
+namespace {
+
+constexpr std::array<std::pair<PrinterStatus, std::string_view>, 5> kPrinterWords = {{
+    {PrinterStatus::Ok, "ready"},
+    {PrinterStatus::Timeout, "timeout"},
+    {PrinterStatus::OutOfPaper, "out-of-paper"},
+    {PrinterStatus::Fault, "fault"},
+    {PrinterStatus::IoError, "io-error"},
+}};
+
+}  // namespace
+
+std::string printerWord(PrinterStatus status) {
+  for (const auto& [s, word] : kPrinterWords)
+    if (s == status) return std::string(word);
+  return "fault";
+}
+
 std::string formatTimeOfDay(int centis) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", centis / 360000 % 100, centis / 6000 % 60,
@@ -624,6 +642,23 @@ Script readScript(std::istream& in) {
       e.kind = ScriptEvent::Kind::clockRead;
       e.at = at;
       e.value = *centis;
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "printer") {
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::printer;
+      e.at = at;
+      bool known = false;
+      for (const auto& [status, word] : kPrinterWords) {
+        if (arg == word) {
+          e.value = static_cast<int>(status);
+          known = true;
+        }
+      }
+      if (!known)
+        fail("bad printer state " + quoted(arg) +
+             " (ready, timeout, out-of-paper, fault or io-error)");
       script.events.push_back(e);
       continue;
     }

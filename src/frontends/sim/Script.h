@@ -16,14 +16,25 @@
 namespace vokar {
 
 struct ScriptEvent {
-  enum class Kind : std::uint8_t { key, text, screen, colors, tones, stepCost, clockRead, quit };
+  enum class Kind : std::uint8_t {
+    key,
+    text,
+    screen,
+    colors,
+    tones,
+    stepCost,
+    clockRead,
+    quit,
+    printer
+  };
   Kind kind = Kind::key;
   Clocks at = 0;
   KeyEvent key{};   // Kind::key
   Clocks cost = 0;  // Kind::stepCost: clocks per step from `at` on
   // Kind::text: the index of its text in Script::texts; Kind::clockRead: what
   // the game's next reading of the time of day gives, in hundredths;
-  // Kind::quit: the status the program is ended with from outside.
+  // Kind::quit: the status the program is ended with from outside;
+  // Kind::printer: the PrinterStatus the printer answers from here on.
   int value = 0;
 };
 
@@ -86,6 +97,8 @@ Clocks clocksOfNanos(std::int64_t nanos);
 std::string formatScriptTime(Clocks t);
 std::string formatTimeOfDay(int centis);
 std::string scriptLineOf(const KeyEvent& e);
+// The word of the `printer` command for what a printer answers.
+std::string printerWord(PrinterStatus status);
 
 // A text as a message may quote it: at most `limit` characters, control
 // bytes, backslashes and bytes that are not UTF-8 written as escapes (\x1b),

@@ -53,6 +53,14 @@ void VirtualMachine::queueQuit(Clocks at, int status) {
   items_.push_back(item);
 }
 
+void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
+  Item item;
+  item.kind = Item::Kind::printer;
+  item.at = at;
+  item.value = static_cast<int>(status);
+  items_.push_back(item);
+}
+
 void VirtualMachine::finish() {
   while (!items_.empty() && items_.front().at <= now_) {
     const Item::Kind kind = items_.front().kind;
@@ -133,6 +141,10 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
           nextReading_ = front.value;
           items_.pop_front();
           continue;
+        case Item::Kind::printer:
+          printerStatus_ = static_cast<PrinterStatus>(front.value);
+          items_.pop_front();
+          continue;
         case Item::Kind::quit: {
           const int status = front.value;
           items_.pop_front();
@@ -169,7 +181,7 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
 }
 
 PrinterStatus VirtualMachine::printerWrite(std::uint8_t byte) {
-  if (!printerAttached_) return PrinterStatus::Timeout;
+  if (printerStatus_ != PrinterStatus::Ok) return printerStatus_;
   printer_ += static_cast<char>(byte);
   return PrinterStatus::Ok;
 }

@@ -47,6 +47,8 @@ class VirtualMachine : public Machine {
   // The program is ended from outside at `at` (a window closed, a signal):
   // nextEvent throws QuitRequested{status}.
   void queueQuit(Clocks at, int status);
+  // From the items before it on, the printer answers `status`.
+  void queuePrinter(Clocks at, PrinterStatus status);
   // Runs the dumps due by now that the program's end left waiting.
   void finish();
   void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
@@ -59,7 +61,11 @@ class VirtualMachine : public Machine {
   const std::vector<Clocks>& beeps() const { return beeps_; }
   const std::string& printed() const { return printer_; }
   bool restored() const { return restored_; }
-  void setPrinterAttached(bool on) { printerAttached_ = on; }
+  void setPrinterAttached(bool on) {
+    printerStatus_ = on ? PrinterStatus::Ok : PrinterStatus::Timeout;
+  }
+  // What the printer answers from now on (Ok: it takes the bytes).
+  void setPrinterStatus(PrinterStatus status) { printerStatus_ = status; }
   // The tone log grows with every item and beep; a run that never dumps it
   // keeps none.
   void setToneLog(bool on) { toneLog_ = on; }
@@ -86,10 +92,10 @@ class VirtualMachine : public Machine {
   // One a key event or command: texts and actions wait in queues of their
   // own, in the same order, so that a long script of keys stays small.
   struct Item {
-    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit };
+    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit, printer };
     Kind kind = Kind::key;
     KeyEvent key{};  // Kind::key
-    int value = 0;   // Kind::clockRead: hundredths; Kind::quit: the status
+    int value = 0;   // Kind::clockRead: hundredths; Kind::quit, Kind::printer: the status
     Clocks at = 0;
   };
   struct TextRun {
@@ -114,7 +120,7 @@ class VirtualMachine : public Machine {
   std::vector<ToneRecord> tones_;
   std::vector<Clocks> beeps_;
   std::string printer_;
-  bool printerAttached_ = false;
+  PrinterStatus printerStatus_ = PrinterStatus::Timeout;  // none attached
   bool gameModeAvailable_ = true;
   bool restored_ = false;
   bool toneLog_ = true;

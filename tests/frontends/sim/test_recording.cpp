@@ -117,9 +117,11 @@ TEST(Recording, TheSimulatorGivesTheRecordedReadingAndEnd) {
 
 // Runs `script` through the simulator with the game on a recording machine
 // that writes to `path`; the dumps go to the returned text.
-std::string runRecorded(const std::string& script, const std::string& path, int& status) {
+std::string runRecorded(const std::string& script, const std::string& path, int& status,
+                        bool printer = false) {
   std::ostringstream out;
   status = runSimulation(read(script), out, [&](Machine& m) {
+    dynamic_cast<VirtualMachine&>(m).setPrinterAttached(printer);
     RecordingMachine recording(m, path, "the recording test");
     const int s = runGame(recording);
     recording.close(s);
@@ -216,6 +218,26 @@ TEST(Recording, AnEndFromOutsideIsRecordedAndReplayed) {
   int replayStatus = -1;
   EXPECT_TRUE(replay(recorded, replayStatus).ends_with("exit 143\n"));
   EXPECT_EQ(replayStatus, 143);
+}
+
+TEST(Recording, APrinterThatTookTheEchoTakesItInTheReplay) {
+  // With a printer the echo goes on; the simulator has none unless told.
+  const std::string path = testing::TempDir() + "/vokar_recording_printer.script";
+  const std::string live = "at 1\ntap F1\ntap Ctrl+PrtSc\ntype 0\ntap Enter\n";
+  int liveStatus = -1;
+  runRecorded(live, path, liveStatus, true);
+  EXPECT_EQ(liveStatus, 0);
+  const std::string recorded = fileText(path);
+  EXPECT_NE(recorded.find("\nprinter ready\n"), std::string::npos) << recorded;
+  int replayStatus = -1;
+  EXPECT_TRUE(replay(recorded, replayStatus).ends_with("exit 0\n"));
+  EXPECT_EQ(replayStatus, 0);
+  // Without it, the game stops where the printer would not answer, and its
+  // error report waits for a key.
+  int unrecorded = -1;
+  EXPECT_TRUE(replay(live, unrecorded).starts_with("waiting t="));
+  for (const char* bad : {"printer", "printer on", "printer Ready"})
+    EXPECT_THROW(read(std::string("at 1\n") + bad + "\n"), ScriptError) << bad;
 }
 
 TEST(Recording, AFileThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
