@@ -119,6 +119,14 @@ PrinterStatus RecordingMachine::printerWrite(std::uint8_t byte) {
   return status;
 }
 
+bool RecordingMachine::enterGameMode() {
+  const bool available = inner_.enterGameMode();
+  if (available != gameMode_)
+    write(lastAt_.value_or(0), available ? "game-mode on" : "game-mode off");
+  gameMode_ = available;
+  return available;
+}
+
 void RecordingMachine::attachScreen(const ScreenModel* model) {
   model_ = model;
   inner_.attachScreen(model);

@@ -36,7 +36,7 @@ class RecordingMachine : public Machine {
   std::optional<KeyEvent> nextEvent(Clocks deadline) override;
   void stepTaken() override { inner_.stepTaken(); }
   void attachScreen(const ScreenModel* model) override;
-  bool enterGameMode() override { return inner_.enterGameMode(); }
+  bool enterGameMode() override;
   void screenChanged() override;
   void restoreStartupScreen() override { inner_.restoreStartupScreen(); }
   bool isConsole() const override { return inner_.isConsole(); }
@@ -62,6 +62,7 @@ class RecordingMachine : public Machine {
   Clocks instant_ = 0;  // the instant the simulator would be at
   // What the printer answered last; the simulator's has none attached.
   PrinterStatus printer_ = PrinterStatus::Timeout;
+  bool gameMode_ = true;  // the simulator's display always shows the game
   const ScreenModel* model_ = nullptr;
   // The screen as it was shown at the last wait: the end blanks the model
   // before it gives the screen back.

@@ -662,6 +662,15 @@ Script readScript(std::istream& in) {
       script.events.push_back(e);
       continue;
     }
+    if (command == "game-mode") {
+      if (arg != "on" && arg != "off") fail("'game-mode' takes on or off, not " + quoted(arg));
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::gameMode;
+      e.at = at;
+      e.value = arg == "on" ? 1 : 0;
+      script.events.push_back(e);
+      continue;
+    }
     if (command == "quit") {
       std::int64_t status = 0;
       if (!parseDecimal(arg, 255, status)) fail("bad exit status " + quoted(arg) + " (0-255)");

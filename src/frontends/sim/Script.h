@@ -25,7 +25,8 @@ struct ScriptEvent {
     stepCost,
     clockRead,
     quit,
-    printer
+    printer,
+    gameMode
   };
   Kind kind = Kind::key;
   Clocks at = 0;
@@ -34,7 +35,8 @@ struct ScriptEvent {
   // Kind::text: the index of its text in Script::texts; Kind::clockRead: what
   // the game's next reading of the time of day gives, in hundredths;
   // Kind::quit: the status the program is ended with from outside;
-  // Kind::printer: the PrinterStatus the printer answers from here on.
+  // Kind::printer: the PrinterStatus the printer answers from here on;
+  // Kind::gameMode: 1 when the display can show the game's mode, 0 if not.
   int value = 0;
 };
 

@@ -105,6 +105,9 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
       case ScriptEvent::Kind::clockRead:
         vm.queueClockRead(e.at, e.value);
         break;
+      case ScriptEvent::Kind::gameMode:
+        vm.queueGameMode(e.at, e.value != 0);
+        break;
       case ScriptEvent::Kind::printer:
         vm.queuePrinter(e.at, static_cast<PrinterStatus>(e.value));
         break;

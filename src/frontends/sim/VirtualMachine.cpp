@@ -61,6 +61,14 @@ void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
   items_.push_back(item);
 }
 
+void VirtualMachine::queueGameMode(Clocks at, bool available) {
+  Item item;
+  item.kind = Item::Kind::gameMode;
+  item.at = at;
+  item.value = available ? 1 : 0;
+  items_.push_back(item);
+}
+
 void VirtualMachine::finish() {
   while (!items_.empty() && items_.front().at <= now_) {
     const Item::Kind kind = items_.front().kind;
@@ -139,6 +147,10 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
         }
         case Item::Kind::clockRead:
           nextReading_ = front.value;
+          items_.pop_front();
+          continue;
+        case Item::Kind::gameMode:
+          gameModeAvailable_ = front.value != 0;
           items_.pop_front();
           continue;
         case Item::Kind::printer:

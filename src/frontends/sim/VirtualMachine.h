@@ -49,6 +49,8 @@ class VirtualMachine : public Machine {
   void queueQuit(Clocks at, int status);
   // From the items before it on, the printer answers `status`.
   void queuePrinter(Clocks at, PrinterStatus status);
+  // From the items before it on, the display can (or cannot) show the game.
+  void queueGameMode(Clocks at, bool available);
   // Runs the dumps due by now that the program's end left waiting.
   void finish();
   void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
@@ -92,10 +94,12 @@ class VirtualMachine : public Machine {
   // One a key event or command: texts and actions wait in queues of their
   // own, in the same order, so that a long script of keys stays small.
   struct Item {
-    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit, printer };
+    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit, printer, gameMode };
     Kind kind = Kind::key;
     KeyEvent key{};  // Kind::key
-    int value = 0;   // Kind::clockRead: hundredths; Kind::quit, Kind::printer: the status
+    // Kind::clockRead: hundredths; Kind::quit, Kind::printer: the status;
+    // Kind::gameMode: 1 when the display can show the game.
+    int value = 0;
     Clocks at = 0;
   };
   struct TextRun {

@@ -118,10 +118,11 @@ TEST(Recording, TheSimulatorGivesTheRecordedReadingAndEnd) {
 // Runs `script` through the simulator with the game on a recording machine
 // that writes to `path`; the dumps go to the returned text.
 std::string runRecorded(const std::string& script, const std::string& path, int& status,
-                        bool printer = false) {
+                        bool printer = false, bool gameMode = true) {
   std::ostringstream out;
   status = runSimulation(read(script), out, [&](Machine& m) {
     dynamic_cast<VirtualMachine&>(m).setPrinterAttached(printer);
+    dynamic_cast<VirtualMachine&>(m).setGameModeAvailable(gameMode);
     RecordingMachine recording(m, path, "the recording test");
     const int s = runGame(recording);
     recording.close(s);
@@ -238,6 +239,24 @@ TEST(Recording, APrinterThatTookTheEchoTakesItInTheReplay) {
   EXPECT_TRUE(replay(live, unrecorded).starts_with("waiting t="));
   for (const char* bad : {"printer", "printer on", "printer Ready"})
     EXPECT_THROW(read(std::string("at 1\n") + bad + "\n"), ScriptError) << bad;
+}
+
+TEST(Recording, ADisplayThatCannotShowTheGameIsReplayed) {
+  // A terminal too small: the game stops with its error, which waits for a key.
+  const std::string path = testing::TempDir() + "/vokar_recording_small.script";
+  int liveStatus = -1;
+  const std::string live = "at 1\ntap Enter\n";
+  runRecorded(live, path, liveStatus, false, false);
+  EXPECT_EQ(liveStatus, 1);
+  const std::string recorded = fileText(path);
+  EXPECT_NE(recorded.find("\ngame-mode off\n"), std::string::npos) << recorded;
+  int replayStatus = -1;
+  EXPECT_TRUE(replay(recorded, replayStatus).ends_with("exit 1\n"));
+  EXPECT_EQ(replayStatus, 1);
+  int plain = -1;
+  // Without the refusal the game plays on: Enter reads level 0, the end.
+  EXPECT_EQ(replay(live, plain), "exit 0\n");
+  EXPECT_THROW(read("game-mode maybe\n"), ScriptError);
 }
 
 TEST(Recording, AFileThatCannotBeWrittenIsReportedAndTheGameGoesOn) {

@@ -77,6 +77,20 @@ status=0
 [ "$status" = 143 ] && [ "$(tail -n 1 "$WORK/replay.out")" = "exit 143" ] &&
   pass "SIGTERM: the replay exits 143 too" || fail "SIGTERM: the replay exits $status"
 
+# A terminal too small refuses the game's screen; the replay refuses it too.
+start_pane 79 25
+run_game --terminal --mute --record "$rec"
+expect_screen '^Illegal function call in module VOKAR    at address' 5 "79 columns refused"
+sleep 0.5
+keys Enter
+check_end "a terminal too small" 1
+grep -q '^game-mode off$' "$rec" && pass "the refusal is recorded" || fail "no game-mode off"
+status=0
+"$VOKAR" --script "$rec" >"$WORK/replay.out" 2>&1 || status=$?
+[ "$status" = 1 ] && [ "$(tail -n 1 "$WORK/replay.out")" = "exit 1" ] &&
+  pass "the replay stops the same way: exit 1" || fail "the small terminal's replay exits $status"
+start_pane 80 25
+
 # A recording that cannot be written (a directory, a full disk) is said once
 # on standard error after the game, and the game itself is played to its end.
 for target in "$WORK" /dev/full; do
