@@ -20,6 +20,8 @@ section() {
 
 section "simulator: a game of ten deals at level 1"
 bash "$here/bench/sim_bench.sh" "$build/vokar" "$runs" | tee "$out/sim"
+section "simulator: memory of a typed million characters"
+bash "$here/bench/script_memory.sh" "$build/vokar" "$runs" | tee "$out/simmem"
 section "audio: the half song through the disk driver"
 sh "$here/bench/audio_capture.sh" "$build" "$out/audio" | tee "$out/audio.txt"
 section "window: vokar beside a bare SDL2 window (Xvfb)"
@@ -51,6 +53,7 @@ def find(text, pattern):
 
 sim, audio, window, term = read("sim"), read("audio.txt"), read("window"), read("terminal")
 rows.append(("simulator: virtual / wall time (median)", find(sim, r"virtual / wall: *(.+)$")))
+rows.append(("simulator: memory a typed key (median)", find(read("simmem"), r"bytes a typed key: *(.+)$")))
 rows.append(("audio: worst item start error", find(audio, r"worst start error ([\d.]+ samples)")))
 rows.append(("audio: worst pitch error", find(audio, r"worst pitch error ([\d.]+ %)")))
 rows.append(("audio: length error over the half song", find(audio, r"length error ([\d.]+ samples)")))

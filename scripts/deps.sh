@@ -12,7 +12,7 @@ packages=(
   dpkg-dev file lintian
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(sox libx11-dev procps)
+  packages+=(sox libx11-dev procps time)
 fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc)

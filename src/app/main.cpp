@@ -1,16 +1,24 @@
 // The entry point: picks the machine the game runs on (a window, the
 // terminal, or the simulator with a script) and plays one game on it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "frontends/sim/RecordingMachine.h"
 #include "frontends/sim/Script.h"
 #include "frontends/sim/Simulator.h"
 #include "game/Game.h"
@@ -46,6 +54,7 @@ constexpr const char* kHelp =
     "  --volume N        loudness 0 to 100 (default 60)\n"
     "  --printer PATH    where the printer echo goes (Ctrl+Print Screen)\n"
     "  --fullscreen      start the window in full screen (Alt+Enter toggles)\n"
+    "  --record FILE     write the session to FILE as a script that --script replays\n"
     "  --help            this text\n"
     "  --version         the program's version\n"
     "\n"
@@ -67,6 +76,7 @@ enum class Where { automatic, window, terminal, script };
 struct Options {
   Where where = Where::automatic;
   std::string scriptPath;
+  std::string recordPath;
   FrontendOptions frontend;
   bool help = false;
   bool version = false;
@@ -133,6 +143,9 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "--printer") {
       o.frontend.printerPath = value();
       if (o.frontend.printerPath.empty()) throw UsageError{"'--printer' needs a path"};
+    } else if (arg == "--record") {
+      o.recordPath = value();
+      if (o.recordPath.empty()) throw UsageError{"'--record' needs a file name"};
     } else if (arg == "--fullscreen") {
       noValue();
       o.frontend.fullscreen = true;
@@ -146,35 +159,79 @@ Options parseOptions(int argc, char** argv) {
       throw UsageError{"unknown option '" + std::string(argv[i]) + "' (try --help)"};
     }
   }
+  if (o.where == Where::script && !o.recordPath.empty())
+    throw UsageError{"'--record' records the window or the terminal, not a script"};
   return o;
 }
 
+// Reads a file descriptor straight, so that a read error (a directory, a
+// closed descriptor, a device failing) fails the stream instead of ending it.
+class FdInput : public std::streambuf {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_, sizeof buf_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) throw std::system_error(errno, std::generic_category());
+    if (n == 0) return traits_type::eof();
+    setg(buf_, buf_, buf_ + n);
+    return traits_type::to_int_type(buf_[0]);
+  }
+
+ private:
+  int fd_;
+  char buf_[1 << 16];
+};
+
 int runScript(const std::string& path) {
+  const std::string name = quoteForMessage(path == "-" ? "<stdin>" : path, 200);
+  const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "vokar: cannot open the script '%s': %s\n", name.c_str(),
+                 std::strerror(errno));
+    return kExitUsage;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } closer{fd};
   Script script;
   try {
-    if (path == "-") {
-      script = readScript(std::cin);
-    } else {
-      std::ifstream in(path);
-      if (!in) {
-        std::fprintf(stderr, "vokar: cannot open the script '%s'\n", path.c_str());
-        return kExitUsage;
-      }
-      script = readScript(in);
-    }
+    FdInput buffer(fd);
+    std::istream in(&buffer);
+    script = readScript(in);
   } catch (const ScriptError& e) {
-    std::fprintf(stderr, "vokar: %s: line %d: %s\n", path == "-" ? "<stdin>" : path.c_str(), e.line,
+    std::fprintf(stderr, "vokar: %s: line %d: %s\n", name.c_str(), e.line, e.message.c_str());
+    return kExitUsage;
+  } catch (const ScriptReadError& e) {
+    std::fprintf(stderr, "vokar: cannot read the script '%s': %s\n", name.c_str(),
                  e.message.c_str());
+    return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vokar: not enough memory to read the script '%s'\n", name.c_str());
     return kExitUsage;
   }
   std::ios::sync_with_stdio(false);
-  return runSimulation(script, std::cout, [](Machine& m) { return runGame(m); });
+  try {
+    return runSimulation(script, std::cout, [](Machine& m) { return runGame(m); });
+  } catch (const OutputLost& lost) {
+    std::fprintf(stderr, "vokar: cannot write the output: %s\n",
+                 lost.error != 0 ? std::strerror(lost.error) : "the stream failed");
+    return 1;
+  }
 }
 
 #if VOKAR_HAVE_FRONTENDS
 int runFrontend(const Options& o) {
   std::string error;
   std::unique_ptr<Machine> machine;
+  const char* where = "window";
   if (o.where == Where::window || (o.where == Where::automatic && windowDisplayReachable())) {
     machine = openWindowMachine(o.frontend, error);
     if (!machine && o.where == Where::window) {
@@ -187,13 +244,19 @@ int runFrontend(const Options& o) {
     }
   }
   if (!machine) {
+    where = "terminal";
     machine = openTerminalMachine(o.frontend, error);
     if (!machine) {
       std::fprintf(stderr, "vokar: %s\n", error.c_str());
       return 1;
     }
   }
-  const int status = runGame(*machine);
+  std::unique_ptr<RecordingMachine> recording;
+  if (!o.recordPath.empty())
+    recording = std::make_unique<RecordingMachine>(
+        *machine, o.recordPath, std::string("vokar ") + kVersion + " in the " + where);
+  const int status = recording ? runGame(*recording) : runGame(*machine);
+  if (recording) recording->close(status);
   const std::string notice = machine->deferredNotice();
   machine.reset();  // the screen and the terminal are given back here
   for (std::size_t start = 0; start < notice.size();) {
@@ -201,6 +264,8 @@ int runFrontend(const Options& o) {
     std::fprintf(stderr, "vokar: %.*s\n", static_cast<int>(end - start), notice.data() + start);
     start = end + 1;
   }
+  if (recording && !recording->failure().empty())
+    std::fprintf(stderr, "vokar: %s\n", recording->failure().c_str());
   return status;
 }
 #endif

@@ -21,10 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
       if (e.kind == vokar::ScriptEvent::Kind::stepCost && e.cost < 0) std::abort();
+      if (e.kind == vokar::ScriptEvent::Kind::text &&
+          (e.value < 0 || static_cast<std::size_t>(e.value) >= s.texts.size() ||
+           s.texts[static_cast<std::size_t>(e.value)].empty()))
+        std::abort();
     }
     if (s.startCentis < 0 || s.startCentis >= 24 * 360000) std::abort();
   } catch (const vokar::ScriptError& err) {
     if (err.line < 1 || err.message.empty()) std::abort();
+    // A message never carries a raw control byte.
+    for (const char c : err.message)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
   }
   return 0;
 }

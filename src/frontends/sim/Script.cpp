@@ -3,6 +3,10 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "platform/Cp437.h"
 #include "platform/Utf8.h"
@@ -107,7 +111,8 @@ std::uint8_t modBitOf(Key k) {
 
 // A named key with `mods` held; Key::None if the name is unknown.
 KeyEvent namedEvent(std::string_view name, std::uint8_t mods) {
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+  // F1 to F12: two digits at most, so that a long run of digits cannot overflow.
+  if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;
     for (char c : name.substr(1)) {
       if (c < '0' || c > '9') {
@@ -116,7 +121,7 @@ KeyEvent namedEvent(std::string_view name, std::uint8_t mods) {
       }
       n = n * 10 + (c - '0');
     }
-    if (n >= 1 && n <= 12 && name.size() <= 3)
+    if (n >= 1 && n <= 12)
       return specialKey(static_cast<Key>(static_cast<int>(Key::F1) + n - 1), mods);
   }
   Key key = Key::None;
@@ -203,6 +208,73 @@ std::optional<int> parseClock(std::string_view s) {
   return static_cast<int>(((h * 60 + m) * 60 + sec) * 100 + hs);
 }
 
+// The key a name gives on its own: F1-F12, the named keys, or `Char`.
+std::optional<Key> keyOfName(std::string_view name) {
+  if (name == "Char") return Key::Char;
+  const KeyEvent named = namedEvent(name, 0);
+  if (named.key == Key::None || named.key == Key::Char) return std::nullopt;
+  return named.key;
+}
+
+// The name of a key that is not a character key.
+std::string nameOfKey(Key key) {
+  if (const int n = functionKeyNumber(key); n != 0) return "F" + std::to_string(n);
+  for (const NamedKey& k : kNames)
+    if (k.key == key && !k.name.empty() && k.key != Key::Char) return std::string(k.name);
+  return {};
+}
+
+// `-`, or modifiers joined with "+" (`Ctrl+Alt`), each once.
+std::optional<std::uint8_t> parseMods(std::string_view s) {
+  if (s == "-") return 0;
+  std::uint8_t mods = 0;
+  while (!s.empty()) {
+    const auto plus = s.find('+');
+    const std::string_view mod = s.substr(0, plus);
+    std::uint8_t bit = 0;
+    if (mod == "Shift") bit = kModShift;
+    if (mod == "Ctrl") bit = kModCtrl;
+    if (mod == "Alt") bit = kModAlt;
+    if (bit == 0 || (mods & bit) != 0) return std::nullopt;
+    mods |= bit;
+    if (plus == std::string_view::npos) break;
+    s.remove_prefix(plus + 1);
+    if (s.empty()) return std::nullopt;
+  }
+  return mods;
+}
+
+std::string modsName(std::uint8_t mods) {
+  std::string out;
+  for (const auto& [bit, name] :
+       {std::pair{kModShift, "Shift"}, std::pair{kModCtrl, "Ctrl"}, std::pair{kModAlt, "Alt"}}) {
+    if ((mods & bit) == 0) continue;
+    if (!out.empty()) out += '+';
+    out += name;
+  }
+  return out.empty() ? "-" : out;
+}
+
+// The blank-separated words of `s`.
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (;;) {
+    s = trim(s);
+    if (s.empty()) return out;
+    const auto end = s.find_first_of(" \t");
+    out.push_back(s.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    s.remove_prefix(end);
+  }
+}
+
+// What the game acts on in a key event (the keypad flag and the physical
+// code are the backend's own and do not reach it).
+bool sameForTheGame(const KeyEvent& a, const KeyEvent& b) {
+  return a.key == b.key && a.press == b.press && a.mods == b.mods && a.base == b.base &&
+         a.ch == b.ch;
+}
+
 }  // namespace
 
 std::optional<KeyChord> parseKey(std::string_view name) {
@@ -270,8 +342,181 @@ Clocks clocksOfNanos(std::int64_t nanos) {
   return nanos / kGiga * kClocksPerSecond + (nanos % kGiga * kClocksPerSecond + kGiga / 2) / kGiga;
 }
 
+namespace {
+
+// Lines of a stream, each at most kMaxScriptLine bytes, read through a fixed
+// buffer: nothing of the stream is held beyond the line being read.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in) {}
+
+  // The next line without its line end; false at the end of the stream.
+  bool next(std::string& line, int lineNo) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (pos_ == len_ && !fill()) return any;
+      any = true;
+      const char* begin = buf_.data() + pos_;
+      const void* nl = std::memchr(begin, '\n', len_ - pos_);
+      const std::size_t take =
+          nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : len_ - pos_;
+      if (line.size() + take > kMaxScriptLine)
+        throw ScriptError{lineNo,
+                          "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes"};
+      line.append(begin, take);
+      pos_ += take;
+      if (nl) {
+        ++pos_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  bool fill() {
+    if (done_) return false;
+    // A failing stream throws here rather than looking like its end.
+    const auto mask = in_.exceptions();
+    try {
+      in_.exceptions(std::ios::badbit);
+      in_.read(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    } catch (const std::system_error& e) {
+      throw ScriptReadError{e.code().message()};
+    }
+    in_.exceptions(mask);
+    if (!in_) done_ = true;
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(in_.gcount());
+    return len_ > 0;
+  }
+
+  std::istream& in_;
+  std::array<char, 1 << 16> buf_{};
+  std::size_t pos_ = 0, len_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::string quoteForMessage(std::string_view text, std::size_t limit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  std::size_t count = 0;
+  while (!text.empty()) {
+    if (count == limit) {
+      out += "...";
+      break;
+    }
+    const Utf8Char c = decodeUtf8(text);
+    const auto byte = static_cast<unsigned char>(text.front());
+    if (c.status == Utf8Char::Status::Ok && c.codePoint >= 0x20 && c.codePoint != 0x7F &&
+        !(c.codePoint >= 0x80 && c.codePoint < 0xA0) && c.codePoint != '\\') {
+      out.append(text.substr(0, c.length));
+      text.remove_prefix(c.length);
+    } else if (c.status == Utf8Char::Status::Ok && c.codePoint >= 0x80) {
+      // A control character beyond ASCII (U+0080-U+009F): terminals obey some.
+      out += "\\u00";
+      out += kHex[c.codePoint >> 4];
+      out += kHex[c.codePoint & 15];
+      text.remove_prefix(c.length);
+    } else if (byte == '\\') {
+      out += "\\\\";
+      text.remove_prefix(1);
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+      text.remove_prefix(1);
+    }
+    ++count;
+  }
+  return out;
+}
+
+KeyEvent typedKey(std::uint8_t code, bool press) {
+  const KeyEvent k = charEvent(code, 0);
+  return press ? k : released(k);
+}
+
+std::vector<KeyEvent> keyEventsOf(const Script& script, const ScriptEvent& e) {
+  std::vector<KeyEvent> keys;
+  if (e.kind == ScriptEvent::Kind::key) keys.push_back(e.key);
+  if (e.kind == ScriptEvent::Kind::text) {
+    for (const char c : script.texts.at(static_cast<std::size_t>(e.value))) {
+      keys.push_back(typedKey(static_cast<std::uint8_t>(c), true));
+      keys.push_back(typedKey(static_cast<std::uint8_t>(c), false));
+    }
+  }
+  return keys;
+}
+
+std::string formatScriptTime(Clocks t) {
+  constexpr std::int64_t kGiga = 1000000000;
+  const std::int64_t whole = t / kClocksPerSecond;
+  const std::int64_t nanos =
+      (t % kClocksPerSecond * kGiga + kClocksPerSecond / 2) / kClocksPerSecond;
+  std::string out = std::to_string(whole);
+  if (nanos != 0) {
+    std::string frac = std::to_string(nanos);
+    frac.insert(0, 9 - frac.size(), '0');
+    while (frac.back() == '0') frac.pop_back();
+    out += "." + frac;
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::array<std::pair<PrinterStatus, std::string_view>, 5> kPrinterWords = {{
+    {PrinterStatus::Ok, "ready"},
+    {PrinterStatus::Timeout, "timeout"},
+    {PrinterStatus::OutOfPaper, "out-of-paper"},
+    {PrinterStatus::Fault, "fault"},
+    {PrinterStatus::IoError, "io-error"},
+}};
+
+}  // namespace
+
+std::string printerWord(PrinterStatus status) {
+  for (const auto& [s, word] : kPrinterWords)
+    if (s == status) return std::string(word);
+  return "fault";
+}
+
+std::string formatTimeOfDay(int centis) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", centis / 360000 % 100, centis / 6000 % 60,
+                centis / 100 % 60, centis % 100);
+  return buf;
+}
+
+std::string scriptLineOf(const KeyEvent& e) {
+  const char* dir = e.press ? "press" : "release";
+  std::string name;
+  if (e.key == Key::Char) {
+    if (e.ch == ' ') {
+      name = "Space";
+    } else if (e.ch > ' ' && e.ch != 0x7F) {
+      appendGlyphUtf8(name, e.ch);
+    }
+  } else {
+    name = nameOfKey(e.key);
+  }
+  if (!name.empty()) {
+    if (const auto chord = parseKey(name)) {
+      const std::vector<KeyEvent>& events = e.press ? chord->presses : chord->releases;
+      if (events.size() == 1 && sameForTheGame(events[0], e)) return std::string(dir) + " " + name;
+    }
+  }
+  const std::string key = e.key == Key::Char ? "Char" : nameOfKey(e.key);
+  return std::string("event ") + dir + " " + key + " " + modsName(e.mods) + " " +
+         std::to_string(e.base) + " " + std::to_string(e.ch);
+}
+
 Script readScript(std::istream& in) {
   Script script;
+  LineReader reader(in);
   std::string raw;
   int lineNo = 0;
   std::int64_t atNanos = 0;
@@ -286,13 +531,16 @@ Script readScript(std::istream& in) {
       script.events.push_back(e);
     }
   };
-  while (std::getline(in, raw)) {
+  while (reader.next(raw, lineNo + 1)) {
     ++lineNo;
     std::string_view line = raw;
+    // A byte-order mark is how some editors begin a UTF-8 file.
+    if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
     const auto fail = [&](const std::string& what) { throw ScriptError{lineNo, what}; };
+    const auto quoted = [](std::string_view s) { return "'" + quoteForMessage(s) + "'"; };
 
     const auto space = content.find_first_of(" \t");
     const std::string_view command = content.substr(0, space);
@@ -304,6 +552,7 @@ Script readScript(std::istream& in) {
       const auto start = line.find("type") + 4;
       std::string_view text = line.substr(start);
       if (!text.empty()) text.remove_prefix(1);
+      std::string codes;
       while (!text.empty()) {
         const std::string_view before = text;
         const char32_t cp = takeCodePoint(text);
@@ -314,16 +563,25 @@ Script readScript(std::istream& in) {
           code = unicodeToCp437(cp);
           if (code < 0x80) code = 0;
         }
-        if (code == 0)
-          fail("cannot type the character '" +
-               std::string(before.substr(0, before.size() - text.size())) + "'");
-        const KeyEvent k = charEvent(code, 0);
-        addKeys({k, released(k)});
+        if (code == 0) {
+          // A byte that is no character is quoted alone.
+          const std::size_t length = cp == 0 ? 1 : before.size() - text.size();
+          fail("cannot type the character " + quoted(before.substr(0, length)));
+        }
+        codes += static_cast<char>(code);
+      }
+      if (!codes.empty()) {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::text;
+        e.at = at;
+        e.value = static_cast<int>(script.texts.size());
+        script.texts.push_back(std::move(codes));
+        script.events.push_back(e);
       }
       continue;
     }
     if (command == "screen" || command == "colors" || command == "tones") {
-      if (!arg.empty()) fail("'" + std::string(command) + "' takes nothing after it");
+      if (!arg.empty()) fail(quoted(command) + " takes nothing after it");
       ScriptEvent e;
       e.kind = command == "screen"   ? ScriptEvent::Kind::screen
                : command == "colors" ? ScriptEvent::Kind::colors
@@ -333,9 +591,9 @@ Script readScript(std::istream& in) {
       continue;
     }
     if (command == "press" || command == "release" || command == "tap") {
-      if (arg.empty()) fail("'" + std::string(command) + "' needs a key");
+      if (arg.empty()) fail(quoted(command) + " needs a key");
       const auto chord = parseKey(arg);
-      if (!chord) fail("unknown key '" + std::string(arg) + "'");
+      if (!chord) fail("unknown key " + quoted(arg));
       if (command != "release") addKeys(chord->presses);
       if (command != "press") addKeys(chord->releases);
       continue;
@@ -344,11 +602,12 @@ Script readScript(std::istream& in) {
       if (arg.empty()) fail("'at' needs a time in seconds");
       const bool relative = arg.front() == '+';
       const auto t = parseSeconds(relative ? arg.substr(1) : arg);
-      if (!t) fail("bad time '" + std::string(arg) + "'");
+      if (!t) fail("bad time " + quoted(arg));
       const std::int64_t next = relative ? atNanos + *t : *t;
-      if (next < atNanos) fail("time " + std::string(arg) + " is earlier than the previous 'at'");
+      if (next < atNanos)
+        fail("time " + quoteForMessage(arg) + " is earlier than the previous 'at'");
       if (next > std::int64_t{1000000000} * 1000000000)
-        fail("time " + std::string(arg) + " is too late");
+        fail("time " + quoteForMessage(arg) + " is too late");
       atNanos = next;
       at = clocksOfNanos(next);
       seenAt = true;
@@ -357,13 +616,13 @@ Script readScript(std::istream& in) {
     if (command == "clock") {
       if (seenAt) fail("'clock' must come before the first 'at'");
       const auto centis = parseClock(arg);
-      if (!centis) fail("bad time of day '" + std::string(arg) + "' (HH:MM:SS.hh)");
+      if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
       script.startCentis = *centis;
       continue;
     }
     if (command == "step-cost") {
       std::int64_t us = 0;
-      if (!parseDecimal(arg, 1000000000, us)) fail("bad step cost '" + std::string(arg) + "'");
+      if (!parseDecimal(arg, 1000000000, us)) fail("bad step cost " + quoted(arg));
       const Clocks cost = (us * kClocksPerSecond + 500000) / 1000000;
       if (!seenAt) {
         script.stepCost = cost;
@@ -376,7 +635,75 @@ Script readScript(std::istream& in) {
       }
       continue;
     }
-    fail("unknown command '" + std::string(command) + "'");
+    if (command == "clock-read") {
+      const auto centis = parseClock(arg);
+      if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::clockRead;
+      e.at = at;
+      e.value = *centis;
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "printer") {
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::printer;
+      e.at = at;
+      bool known = false;
+      for (const auto& [status, word] : kPrinterWords) {
+        if (arg == word) {
+          e.value = static_cast<int>(status);
+          known = true;
+        }
+      }
+      if (!known)
+        fail("bad printer state " + quoted(arg) +
+             " (ready, timeout, out-of-paper, fault or io-error)");
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "game-mode") {
+      if (arg != "on" && arg != "off") fail("'game-mode' takes on or off, not " + quoted(arg));
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::gameMode;
+      e.at = at;
+      e.value = arg == "on" ? 1 : 0;
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "quit") {
+      std::int64_t status = 0;
+      if (!parseDecimal(arg, 255, status)) fail("bad exit status " + quoted(arg) + " (0-255)");
+      ScriptEvent e;
+      e.kind = ScriptEvent::Kind::quit;
+      e.at = at;
+      e.value = static_cast<int>(status);
+      script.events.push_back(e);
+      continue;
+    }
+    if (command == "event") {
+      // One key event exactly: press|release KEY MODS BASE CH.
+      const std::vector<std::string_view> w = words(arg);
+      if (w.size() != 5)
+        fail("'event' needs press or release, a key, modifiers, a base and a character");
+      if (w[0] != "press" && w[0] != "release") fail("bad direction " + quoted(w[0]));
+      const auto key = keyOfName(w[1]);
+      if (!key) fail("unknown key " + quoted(w[1]));
+      const auto mods = parseMods(w[2]);
+      if (!mods) fail("bad modifiers " + quoted(w[2]));
+      std::int64_t base = 0, ch = 0;
+      if (!parseDecimal(w[3], 127, base)) fail("bad base character " + quoted(w[3]));
+      if (!parseDecimal(w[4], 255, ch)) fail("bad character " + quoted(w[4]));
+      KeyEvent k;
+      k.key = *key;
+      k.press = w[0] == "press";
+      k.mods = *mods;
+      k.base = static_cast<std::uint8_t>(base);
+      k.ch = static_cast<std::uint8_t>(ch);
+      addKeys({k});
+      continue;
+    }
+    fail("unknown command " + quoted(command));
   }
   return script;
 }

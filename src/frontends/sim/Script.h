@@ -2,6 +2,7 @@
 // before the game starts so that a faulty script never runs half.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -15,18 +16,45 @@
 namespace vokar {
 
 struct ScriptEvent {
-  enum class Kind { key, screen, colors, tones, stepCost };
+  enum class Kind : std::uint8_t {
+    key,
+    text,
+    screen,
+    colors,
+    tones,
+    stepCost,
+    clockRead,
+    quit,
+    printer,
+    gameMode
+  };
   Kind kind = Kind::key;
   Clocks at = 0;
   KeyEvent key{};   // Kind::key
   Clocks cost = 0;  // Kind::stepCost: clocks per step from `at` on
+  // Kind::text: the index of its text in Script::texts; Kind::clockRead: what
+  // the game's next reading of the time of day gives, in hundredths;
+  // Kind::quit: the status the program is ended with from outside;
+  // Kind::printer: the PrinterStatus the printer answers from here on;
+  // Kind::gameMode: 1 when the display can show the game's mode, 0 if not.
+  int value = 0;
 };
 
 struct Script {
   int startCentis = 12 * 360000;    // time of day at virtual time 0, in hundredths
   Clocks stepCost = 0;              // from virtual time 0
   std::vector<ScriptEvent> events;  // in non-decreasing time
+  // The typed texts as code page 437 codes, each tapped in order: a byte a
+  // key, however long the text.
+  std::vector<std::string> texts;
 };
+
+// The key events of one event: the key itself, or each typed character
+// pressed and released.
+std::vector<KeyEvent> keyEventsOf(const Script& script, const ScriptEvent& e);
+
+// The press or the release of the key that types `code` on its own.
+KeyEvent typedKey(std::uint8_t code, bool press);
 
 // The first fault of a script: its line (from 1) and what is wrong there.
 struct ScriptError {
@@ -34,7 +62,18 @@ struct ScriptError {
   std::string message;
 };
 
-// Reads a whole script; throws ScriptError at the first fault.
+// The script could not be read at all (a directory, a read error).
+struct ScriptReadError {
+  std::string message;
+};
+
+// No line may be longer: a script that is not one (a device, a binary file)
+// is refused at its first line instead of being held in memory.
+inline constexpr std::size_t kMaxScriptLine = 1 << 20;
+
+// Reads a whole script; throws ScriptError at the first fault and
+// ScriptReadError when the stream fails. A failed allocation is thrown on,
+// never taken for the end of the script.
 Script readScript(std::istream& in);
 
 // The events of one key, with the modifiers named before it (`Ctrl+C`):
@@ -52,5 +91,20 @@ std::optional<KeyChord> parseKey(std::string_view name);
 std::optional<std::int64_t> parseSeconds(std::string_view text);
 // Nanoseconds as timer clocks, to the nearest.
 Clocks clocksOfNanos(std::int64_t nanos);
+
+// How a recording writes what the game saw, so that readScript gives it back:
+// a virtual time (nanoseconds, which come back as the same timer clock), a
+// time of day in hundredths, and one key event as a script line (`press a`,
+// or `event ...` where no key name gives exactly that event).
+std::string formatScriptTime(Clocks t);
+std::string formatTimeOfDay(int centis);
+std::string scriptLineOf(const KeyEvent& e);
+// The word of the `printer` command for what a printer answers.
+std::string printerWord(PrinterStatus status);
+
+// A text as a message may quote it: at most `limit` characters, control
+// bytes, backslashes and bytes that are not UTF-8 written as escapes (\x1b),
+// "..." where it was cut.
+std::string quoteForMessage(std::string_view text, std::size_t limit = 80);
 
 }  // namespace vokar

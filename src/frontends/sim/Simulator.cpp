@@ -1,5 +1,6 @@
 #include "frontends/sim/Simulator.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/Cp437.h"
@@ -65,6 +66,18 @@ void dumpTones(VirtualMachine& vm, std::ostream& out) {
   }
 }
 
+namespace {
+
+// Writes through `write`, then stops the run if the stream has failed.
+template <typename Write>
+void checked(std::ostream& out, Write write) {
+  errno = 0;
+  write();
+  if (!out) throw OutputLost{errno};
+}
+
+}  // namespace
+
 int runSimulation(const Script& script, std::ostream& out, const GameEntry& game) {
   VirtualMachine vm;
   vm.setStartTime(script.startCentis);
@@ -77,30 +90,51 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
       case ScriptEvent::Kind::key:
         vm.queueKey(e.at, e.key);
         break;
+      case ScriptEvent::Kind::text:
+        vm.queueText(e.at, script.texts[static_cast<std::size_t>(e.value)]);
+        break;
       case ScriptEvent::Kind::screen:
-        vm.queueAction(e.at, [&vm, &out] { dumpScreen(vm, out); });
+        vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpScreen(vm, out); }); });
         break;
       case ScriptEvent::Kind::colors:
-        vm.queueAction(e.at, [&vm, &out] { dumpColors(vm, out); });
+        vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpColors(vm, out); }); });
         break;
       case ScriptEvent::Kind::tones:
-        vm.queueAction(e.at, [&vm, &out] { dumpTones(vm, out); });
+        vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpTones(vm, out); }); });
+        break;
+      case ScriptEvent::Kind::clockRead:
+        vm.queueClockRead(e.at, e.value);
+        break;
+      case ScriptEvent::Kind::gameMode:
+        vm.queueGameMode(e.at, e.value != 0);
+        break;
+      case ScriptEvent::Kind::printer:
+        vm.queuePrinter(e.at, static_cast<PrinterStatus>(e.value));
+        break;
+      case ScriptEvent::Kind::quit:
+        vm.queueQuit(e.at, e.value);
         break;
       case ScriptEvent::Kind::stepCost:
         vm.queueAction(e.at, [&vm, cost = e.cost] { vm.setStepCost(cost); });
         break;
     }
   }
+  int status = 0;
+  std::string last;
   try {
-    const int status = game(vm);
-    out << "exit " << status << "\n";
-    out.flush();
-    return status;
+    status = game(vm);
+    // The dumps of the instant the program ended at show it ended.
+    vm.finish();
+    last = "exit " + std::to_string(status) + "\n";
   } catch (const Starved& starved) {
-    out << "waiting t=" << formatSeconds(starved.at) << "\n";
-    out.flush();
-    return 0;
+    status = 0;
+    last = "waiting t=" + formatSeconds(starved.at) + "\n";
   }
+  checked(out, [&] {
+    out << last;
+    out.flush();
+  });
+  return status;
 }
 
 }  // namespace vokar

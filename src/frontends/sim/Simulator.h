@@ -15,8 +15,15 @@ namespace vokar {
 // The game to run: takes the machine, returns the program's exit status.
 using GameEntry = std::function<int(Machine&)>;
 
+// The dumps could not be written (`error` is the errno of the failure, or 0):
+// the run stops at once, and its end must not pass for a success.
+struct OutputLost {
+  int error = 0;
+};
+
 // Returns the status the simulator exits with: the program's own, or 0 when
-// it was left waiting for a key that no command gives.
+// it was left waiting for a key that no command gives. Throws OutputLost
+// when `out` fails, at the dump that failed or at the last flush.
 int runSimulation(const Script& script, std::ostream& out, const GameEntry& game);
 
 // Virtual time as seconds with six decimals, rounded to the nearest microsecond.

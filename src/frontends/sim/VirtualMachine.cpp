@@ -1,18 +1,97 @@
 #include "frontends/sim/VirtualMachine.h"
 
+#include "frontends/sim/Script.h"
+
 namespace vokar {
 
 void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
-  items_.push_back(Item{at, e, nullptr});
+  Item item;
+  item.kind = Item::Kind::key;
+  item.at = at;
+  item.key = e;
+  items_.push_back(item);
+}
+
+void VirtualMachine::queueText(Clocks at, std::string codes) {
+  if (codes.empty()) return;
+  Item item;
+  item.kind = Item::Kind::text;
+  item.at = at;
+  texts_.push_back(TextRun{std::move(codes), 0});
+  items_.push_back(item);
 }
 
 void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
-  items_.push_back(Item{at, std::nullopt, std::move(action)});
+  Item item;
+  item.kind = Item::Kind::action;
+  item.at = at;
+  actions_.push_back(std::move(action));
+  items_.push_back(item);
+}
+
+void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
+  Item item;
+  item.kind = Item::Kind::dump;
+  item.at = at;
+  actions_.push_back(std::move(dump));
+  items_.push_back(item);
+}
+
+void VirtualMachine::queueClockRead(Clocks at, int centis) {
+  Item item;
+  item.kind = Item::Kind::clockRead;
+  item.at = at;
+  item.value = centis;
+  items_.push_back(item);
+}
+
+void VirtualMachine::queueQuit(Clocks at, int status) {
+  Item item;
+  item.kind = Item::Kind::quit;
+  item.at = at;
+  item.value = status;
+  items_.push_back(item);
+}
+
+void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
+  Item item;
+  item.kind = Item::Kind::printer;
+  item.at = at;
+  item.value = static_cast<int>(status);
+  items_.push_back(item);
+}
+
+void VirtualMachine::queueGameMode(Clocks at, bool available) {
+  Item item;
+  item.kind = Item::Kind::gameMode;
+  item.at = at;
+  item.value = available ? 1 : 0;
+  items_.push_back(item);
+}
+
+void VirtualMachine::finish() {
+  while (!items_.empty() && items_.front().at <= now_) {
+    const Item::Kind kind = items_.front().kind;
+    items_.pop_front();
+    if (kind == Item::Kind::text) texts_.pop_front();
+    if (kind == Item::Kind::action || kind == Item::Kind::dump) {
+      const std::function<void()> action = std::move(actions_.front());
+      actions_.pop_front();
+      if (kind == Item::Kind::dump) action();
+    }
+  }
 }
 
 TimeOfDay VirtualMachine::timeOfDay() {
+  constexpr std::int64_t kDay = 24LL * 360000;
   // Whole hundredths elapsed: floor(now * 100 / clocks-per-second).
-  const std::int64_t centis = (startCentis_ + now_ * 100 / kClocksPerSecond) % (24LL * 360000);
+  const std::int64_t elapsed = now_ * 100 / kClocksPerSecond % kDay;
+  if (nextReading_) {
+    // Set the clock so that this reading gives what was recorded.
+    startCentis_ = static_cast<int>(((*nextReading_ - elapsed) % kDay + kDay) % kDay);
+    nextReading_.reset();
+  }
+  const std::int64_t centis = (startCentis_ + elapsed) % kDay;
   TimeOfDay t;
   t.hours = static_cast<int>(centis / 360000);
   t.minutes = static_cast<int>(centis / 6000 % 60);
@@ -42,11 +121,53 @@ void VirtualMachine::stepTaken() {
 std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
   for (;;) {
     if (!items_.empty() && items_.front().at <= now_) {
-      Item item = std::move(items_.front());
-      items_.pop_front();
-      if (item.key) return item.key;
-      if (item.action) item.action();
-      continue;
+      Item& front = items_.front();
+      switch (front.kind) {
+        case Item::Kind::key: {
+          const KeyEvent key = front.key;
+          items_.pop_front();
+          return key;
+        }
+        case Item::Kind::text: {
+          TextRun& run = texts_.front();
+          const auto code = static_cast<std::uint8_t>(run.codes[run.next / 2]);
+          const KeyEvent key = typedKey(code, run.next % 2 == 0);
+          if (++run.next == 2 * run.codes.size()) {
+            texts_.pop_front();
+            items_.pop_front();
+          }
+          return key;
+        }
+        case Item::Kind::clockRead:
+          nextReading_ = front.value;
+          items_.pop_front();
+          continue;
+        case Item::Kind::gameMode:
+          gameModeAvailable_ = front.value != 0;
+          items_.pop_front();
+          continue;
+        case Item::Kind::printer:
+          printerStatus_ = static_cast<PrinterStatus>(front.value);
+          items_.pop_front();
+          continue;
+        case Item::Kind::quit: {
+          const int status = front.value;
+          items_.pop_front();
+          throw QuitRequested{status};
+        }
+        case Item::Kind::dump:
+          // A poll that does not wait leaves the program more to do at this
+          // instant; the dump shows it done.
+          if (deadline <= now_ && now_ == front.at) return std::nullopt;
+          [[fallthrough]];
+        case Item::Kind::action: {
+          const std::function<void()> action = std::move(actions_.front());
+          actions_.pop_front();
+          items_.pop_front();
+          action();
+          continue;
+        }
+      }
     }
     const Clocks next = items_.empty() ? kNoDeadline : items_.front().at;
     const Clocks target = next < deadline ? next : deadline;
@@ -65,7 +186,7 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
 }
 
 PrinterStatus VirtualMachine::printerWrite(std::uint8_t byte) {
-  if (!printerAttached_) return PrinterStatus::Timeout;
+  if (printerStatus_ != PrinterStatus::Ok) return printerStatus_;
   printer_ += static_cast<char>(byte);
   return PrinterStatus::Ok;
 }

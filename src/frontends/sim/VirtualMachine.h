@@ -33,8 +33,27 @@ class VirtualMachine : public Machine {
 
   // Script side. Items must be queued in non-decreasing time.
   void queueKey(Clocks at, const KeyEvent& e);
+  // Each code pressed and released in turn; the text is kept as it is, not
+  // as key events, so that a long text costs a byte a key.
+  void queueText(Clocks at, std::string codes);
   // `action` runs when the program first pumps events at or after `at`.
   void queueAction(Clocks at, std::function<void()> action);
+  // `dump` runs once the program has done all it does at `at` with the keys
+  // queued before it: when it waits for a later time or for a key not yet
+  // given, or (with a step cost) once its steps have taken it past `at`.
+  void queueDump(Clocks at, std::function<void()> dump);
+  // The program's next reading of the time of day, once the items before
+  // this one have been given, reads `centis`; the clock runs on from there.
+  void queueClockRead(Clocks at, int centis);
+  // The program is ended from outside at `at` (a window closed, a signal):
+  // nextEvent throws QuitRequested{status}.
+  void queueQuit(Clocks at, int status);
+  // From the items before it on, the printer answers `status`.
+  void queuePrinter(Clocks at, PrinterStatus status);
+  // From the items before it on, the display can (or cannot) show the game.
+  void queueGameMode(Clocks at, bool available);
+  // Runs the dumps due by now that the program's end left waiting.
+  void finish();
   void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
   void setStepCost(Clocks cost) { stepCost_ = cost; }
   // Whether nextEvent may block with nothing left to give (else Starved).
@@ -45,8 +64,13 @@ class VirtualMachine : public Machine {
   const std::vector<Clocks>& beeps() const { return beeps_; }
   const std::string& printed() const { return printer_; }
   bool restored() const { return restored_; }
-  void setPrinterAttached(bool on) { printerAttached_ = on; }
-  // The tone log grows with every item; a run that never dumps it keeps none.
+  void setPrinterAttached(bool on) {
+    printerStatus_ = on ? PrinterStatus::Ok : PrinterStatus::Timeout;
+  }
+  // What the printer answers from now on (Ok: it takes the bytes).
+  void setPrinterStatus(PrinterStatus status) { printerStatus_ = status; }
+  // The tone log grows with every item and beep; a run that never dumps it
+  // keeps none.
   void setToneLog(bool on) { toneLog_ = on; }
   void setGameModeAvailable(bool on) { gameModeAvailable_ = on; }
 
@@ -59,17 +83,29 @@ class VirtualMachine : public Machine {
   bool enterGameMode() override { return gameModeAvailable_; }
   void screenChanged() override {}
   void restoreStartupScreen() override { restored_ = true; }
-  void bell() override { beeps_.push_back(now_); }
+  void bell() override {
+    if (toneLog_) beeps_.push_back(now_);
+  }
   PrinterStatus printerWrite(std::uint8_t byte) override;
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }
   void tickerStarted() override { clockTicker_.started(now_); }
   void syncTicker() override {}
 
  private:
+  // One a key event or command: texts and actions wait in queues of their
+  // own, in the same order, so that a long script of keys stays small.
   struct Item {
-    Clocks at;
-    std::optional<KeyEvent> key;
-    std::function<void()> action;
+    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit, printer, gameMode };
+    Kind kind = Kind::key;
+    KeyEvent key{};  // Kind::key
+    // Kind::clockRead: hundredths; Kind::quit, Kind::printer: the status;
+    // Kind::gameMode: 1 when the display can show the game.
+    int value = 0;
+    Clocks at = 0;
+  };
+  struct TextRun {
+    std::string codes;
+    std::size_t next = 0;  // the next event, two a code
   };
   // Moves the clock to `t`, ticking the tone queue on the way; stops early
   // (returns false) at a tick where an item started or the player stopped.
@@ -78,14 +114,17 @@ class VirtualMachine : public Machine {
   Clocks now_ = 0;
   Clocks stepCost_ = 0;
   int startCentis_ = 12 * 360000;
+  std::optional<int> nextReading_;
   std::deque<Item> items_;
+  std::deque<TextRun> texts_;
+  std::deque<std::function<void()>> actions_;
   const ScreenModel* screen_ = nullptr;
   ToneTicker* ticker_ = nullptr;
   ClockTicker clockTicker_;
   std::vector<ToneRecord> tones_;
   std::vector<Clocks> beeps_;
   std::string printer_;
-  bool printerAttached_ = false;
+  PrinterStatus printerStatus_ = PrinterStatus::Timeout;  // none attached
   bool gameModeAvailable_ = true;
   bool restored_ = false;
   bool toneLog_ = true;

@@ -1,8 +1,11 @@
 // The simulator's script reader and its output forms.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "frontends/sim/Script.h"
@@ -60,7 +63,9 @@ TEST(Script, KeyNamesBecomeTheEventsABackendWouldGive) {
     }
     EXPECT_EQ(e.ch, c.ch) << c.name;
   }
-  for (const char* bad : {"F13", "F0", "Hyper+A", "Ctrl+Ctrl+C", "Ctrl+", "Enterr", "", "ab"})
+  // F99999999999 once overflowed the reader's number.
+  for (const char* bad : {"F13", "F0", "F012", "F99999999999", "F18446744073709551617", "Hyper+A",
+                          "Ctrl+Ctrl+C", "Ctrl+", "Enterr", "", "ab"})
     EXPECT_FALSE(parseKey(bad).has_value()) << bad;
 }
 
@@ -95,9 +100,23 @@ TEST(Script, CommandsAtTheirTimes) {
   EXPECT_EQ(s.startCentis, 8639999);
   EXPECT_EQ(s.stepCost, 298);  // 250 us to the nearest clock
   const Clocks half = 596591, threeQuarters = 894887, ten = 11931820;
-  std::vector<std::pair<ScriptEvent::Kind, Clocks>> got;
-  for (const ScriptEvent& e : s.events) got.emplace_back(e.kind, e.at);
+  // A typed text is one event; its keys are each character pressed and released.
   using K = ScriptEvent::Kind;
+  std::vector<std::pair<ScriptEvent::Kind, Clocks>> got;
+  std::vector<ScriptEvent> events;
+  for (const ScriptEvent& e : s.events) {
+    if (e.kind != K::text) {
+      events.push_back(e);
+      continue;
+    }
+    for (const KeyEvent& k : keyEventsOf(s, e)) {
+      ScriptEvent key;
+      key.at = e.at;
+      key.key = k;
+      events.push_back(key);
+    }
+  }
+  for (const ScriptEvent& e : events) got.emplace_back(e.kind, e.at);
   const std::vector<std::pair<K, Clocks>> want = {
       {K::key, half},          {K::key, half},          {K::key, half},
       {K::key, half},          {K::screen, half},       {K::key, threeQuarters},
@@ -108,11 +127,11 @@ TEST(Script, CommandsAtTheirTimes) {
   };
   EXPECT_EQ(got, want);
   // "type" taps every character after the one blank, trailing blanks too.
-  EXPECT_EQ(s.events[5].key, charKey('a', 'a'));
-  EXPECT_EQ(s.events[7].key, charKey('B', 'b', kModShift));
-  EXPECT_EQ(s.events[9].key, charKey(' ', ' '));
-  EXPECT_EQ(s.events[11].key, specialKey(Key::F10));
-  EXPECT_FALSE(s.events[12].key.press);
+  EXPECT_EQ(events[5].key, charKey('a', 'a'));
+  EXPECT_EQ(events[7].key, charKey('B', 'b', kModShift));
+  EXPECT_EQ(events[9].key, charKey(' ', ' '));
+  EXPECT_EQ(events[11].key, specialKey(Key::F10));
+  EXPECT_FALSE(events[12].key.press);
 }
 
 TEST(Script, RelativeTimesAddUpInDecimal) {
@@ -154,6 +173,126 @@ TEST(Script, FaultsNameTheirLine) {
       EXPECT_EQ(e.line, c.line) << c.text;
       EXPECT_FALSE(e.message.empty());
     }
+  }
+}
+
+TEST(Script, TypedTextIsTheTapsOfItsCharacters) {
+  const Script typed = read("at 1\ntype aB 7?\u00e9\n");
+  const Script tapped = read("at 1\ntap a\ntap B\ntap Space\ntap 7\ntap ?\ntap \u00e9\n");
+  ASSERT_EQ(typed.events.size(), 1u);
+  ASSERT_EQ(typed.texts.size(), 1u);
+  EXPECT_EQ(typed.texts[0].size(), 6u);  // a byte a character, however long the text
+  std::vector<KeyEvent> taps;
+  for (const ScriptEvent& e : tapped.events) taps.push_back(e.key);
+  EXPECT_EQ(keyEventsOf(typed, typed.events[0]), taps);
+}
+
+TEST(Script, LinesUpToTheLimitAndNoLonger) {
+  const std::string longest = "#" + std::string(kMaxScriptLine - 1, 'x');
+  EXPECT_NO_THROW(read(longest + "\nat 1\n"));
+  EXPECT_NO_THROW(read(longest));  // without a line end
+  for (const std::string& text : {"at 1\n\n" + longest + "x\n", "at 1\n\n" + longest + "x"}) {
+    try {
+      read(text);
+      ADD_FAILURE() << "a line longer than the limit was read";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.line, 3);
+      EXPECT_NE(e.message.find("longer than 1048576 bytes"), std::string::npos) << e.message;
+    }
+  }
+}
+
+TEST(Script, AByteOrderMarkOnlyAtTheStart) {
+  EXPECT_EQ(read("\xEF\xBB\xBF"
+                 "clock 13:00:00.00\n")
+                .startCentis,
+            13 * 360000);
+  EXPECT_EQ(read("\xEF\xBB\xBF"
+                 "# comment\n")
+                .events.size(),
+            0u);
+  try {
+    read(
+        "at 1\n\xEF\xBB\xBF"
+        "screen\n");
+    ADD_FAILURE() << "a mark inside the script was skipped";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.line, 2);
+  }
+}
+
+// A stream that gives `good` bytes of a valid script, then fails as `fail` says.
+class FailingInput : public std::streambuf {
+ public:
+  FailingInput(std::string good, bool outOfMemory) : good_(std::move(good)), oom_(outOfMemory) {}
+
+ protected:
+  int_type underflow() override {
+    if (!given_) {
+      given_ = true;
+      setg(good_.data(), good_.data(), good_.data() + good_.size());
+      return traits_type::to_int_type(good_[0]);
+    }
+    if (oom_) throw std::bad_alloc();
+    throw std::system_error(EIO, std::generic_category());
+  }
+
+ private:
+  std::string good_;
+  bool oom_;
+  bool given_ = false;
+};
+
+TEST(Script, AFailingStreamIsNoEndOfTheScript) {
+  {
+    FailingInput buffer("at 1\nscreen\n", false);
+    std::istream in(&buffer);
+    try {
+      readScript(in);
+      ADD_FAILURE() << "a read error ended the script";
+    } catch (const ScriptReadError& e) {
+      EXPECT_EQ(e.message, std::error_code(EIO, std::generic_category()).message());
+    }
+  }
+  {
+    FailingInput buffer("at 1\nscreen\n", true);
+    std::istream in(&buffer);
+    EXPECT_THROW(readScript(in), std::bad_alloc);
+  }
+}
+
+TEST(Script, MessagesQuoteWhatTheyRefuseSafely) {
+  struct Case {
+    std::string text, quoted;
+  };
+  const Case cases[] = {
+      {"snapshot", "snapshot"},
+      {"\x1b[2J", "\\x1b[2J"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7f\t\r", "\\x7f\\x09\\x0d"},
+      {"\xff\xc3", "\\xff\\xc3"},                        // not UTF-8, or cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                        // an overlong slash
+      {"\u00e9t\u00e9 \u2665", "\u00e9t\u00e9 \u2665"},  // characters pass
+      {"\u009b"
+       "2J",
+       "\\u009b2J"},             // a control beyond ASCII
+      {"C:\\x1b", "C:\\\\x1b"},  // a backslash cannot pose as an escape
+      {std::string(80, 'x'), std::string(80, 'x')},
+      {std::string(81, 'x'), std::string(80, 'x') + "..."},
+      {std::string(100, '\x1b'),
+       [] {
+         std::string s;
+         for (int i = 0; i < 80; ++i) s += "\\x1b";
+         return s + "...";
+       }()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoteForMessage(c.text), c.quoted) << c.quoted;
+  // A refused line is quoted that way in its message.
+  try {
+    read("at 1\nsnap\x1b]0;owned\x07" + std::string(200, 'y') + "\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.message, "unknown command 'snap\\x1b]0;owned\\x07" + std::string(66, 'y') + "...'");
   }
 }
 
@@ -212,6 +351,57 @@ TEST(Simulator, LeftWaitingForAKeyNoCommandGives) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out.str(), "waiting t=3.000000\n");
+}
+
+// Takes `room` bytes, then fails every write; or fails only at the flush.
+class FailingOutput : public std::streambuf {
+ public:
+  explicit FailingOutput(std::size_t room, bool failFlush = false)
+      : room_(room), failFlush_(failFlush) {}
+  std::string taken;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return 0;
+    if (taken.size() >= room_) return traits_type::eof();
+    taken += traits_type::to_char_type(c);
+    return c;
+  }
+  int sync() override { return failFlush_ ? -1 : 0; }
+
+ private:
+  std::size_t room_;
+  bool failFlush_;
+};
+
+TEST(Simulator, LostOutputStopsTheRunAndIsNoSuccess) {
+  const Script s = read("at 1\nscreen\nat 2\nscreen\nat 3\nscreen\n");
+  int dumpsSeen = 0;
+  const auto game = [&](Machine& m) {
+    ScreenModel model;
+    m.attachScreen(&model);
+    while (m.now() < 4 * kClocksPerSecond) {
+      m.nextEvent(4 * kClocksPerSecond);
+      ++dumpsSeen;
+    }
+    return 0;
+  };
+  {
+    // The second dump does not fit: the run stops there.
+    FailingOutput buffer(3000);
+    std::ostream out(&buffer);
+    EXPECT_THROW(runSimulation(s, out, game), OutputLost);
+    EXPECT_EQ(buffer.taken.rfind("screen t=", 0), 0u);
+    EXPECT_EQ(buffer.taken.find("screen t=3"), std::string::npos);
+  }
+  {
+    // Everything fits, but the last flush fails.
+    FailingOutput buffer(1 << 20, true);
+    std::ostream out(&buffer);
+    EXPECT_THROW(runSimulation(s, out, game), OutputLost);
+    EXPECT_NE(buffer.taken.find("exit 0"), std::string::npos);
+  }
+  EXPECT_GT(dumpsSeen, 0);
 }
 
 }  // namespace

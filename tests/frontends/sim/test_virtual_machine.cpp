@@ -71,6 +71,74 @@ TEST(VirtualMachine, KeysAndActionsComeInScriptOrder) {
   EXPECT_EQ(vm.now(), 20);
 }
 
+TEST(VirtualMachine, ADumpWaitsUntilTheProgramWaits) {
+  VirtualMachine vm;
+  std::vector<std::string> log;
+  const auto dump = [&] { log.push_back("dump@" + std::to_string(vm.now())); };
+  vm.queueKey(10, charKey('a', 'a'));
+  vm.queueDump(10, dump);
+  vm.queueKey(10, charKey('b', 'b'));
+  ASSERT_TRUE(vm.nextEvent(kNoDeadline));
+  // Polls at that instant leave the dump (and the key after it) for later:
+  // the program still has the key to act on.
+  EXPECT_FALSE(vm.nextEvent(vm.now()));
+  EXPECT_FALSE(vm.nextEvent(vm.now()));
+  EXPECT_TRUE(log.empty());
+  // Waiting, even for a moment, means it is done with this instant.
+  const auto b = vm.nextEvent(vm.now() + 1);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->ch, 'b');
+  EXPECT_EQ(log, (std::vector<std::string>{"dump@10"}));
+  EXPECT_EQ(vm.now(), 10);
+}
+
+TEST(VirtualMachine, WithAStepCostADumpIsMadeOnceStepsPassItsTime) {
+  VirtualMachine vm;
+  std::vector<Clocks> made;
+  vm.queueKey(10, charKey('a', 'a'));
+  vm.queueDump(10, [&] { made.push_back(vm.now()); });
+  ASSERT_TRUE(vm.nextEvent(kNoDeadline));
+  EXPECT_FALSE(vm.nextEvent(vm.now()));
+  EXPECT_TRUE(made.empty());
+  vm.setStepCost(5);
+  vm.stepTaken();
+  EXPECT_FALSE(vm.nextEvent(vm.now()));  // a poll, but past the dump's instant
+  EXPECT_EQ(made, (std::vector<Clocks>{15}));
+}
+
+TEST(VirtualMachine, TheEndMakesTheDumpsOfItsInstantOnly) {
+  VirtualMachine vm;
+  std::vector<Clocks> made;
+  vm.queueKey(10, charKey('a', 'a'));
+  vm.queueDump(10, [&] { made.push_back(10); });
+  vm.queueKey(10, charKey('b', 'b'));
+  vm.queueDump(10, [&] { made.push_back(11); });
+  vm.queueDump(20, [&] { made.push_back(20); });
+  ASSERT_TRUE(vm.nextEvent(kNoDeadline));
+  vm.finish();  // the program ended at 10 after the first key
+  EXPECT_EQ(made, (std::vector<Clocks>{10, 11}));
+}
+
+TEST(VirtualMachine, ATextIsTappedACodeAtATime) {
+  VirtualMachine vm;
+  vm.queueText(5, "a\x82");
+  vm.queueKey(5, specialKey(Key::Enter, 0, true, 13));
+  std::vector<KeyEvent> got;
+  while (auto e = vm.nextEvent(vm.now())) got.push_back(*e);
+  ASSERT_EQ(got.size(), 0u);  // nothing before its time
+  while (got.size() < 5) {
+    auto e = vm.nextEvent(kNoDeadline);
+    ASSERT_TRUE(e);
+    got.push_back(*e);
+  }
+  EXPECT_EQ(vm.now(), 5);
+  EXPECT_EQ(got[0], charKey('a', 'a'));
+  EXPECT_EQ(got[1], charKey('a', 'a', 0, false));
+  EXPECT_EQ(got[2], charKey(0x82, 0));
+  EXPECT_EQ(got[3], charKey(0x82, 0, 0, false));
+  EXPECT_EQ(got[4].key, Key::Enter);
+}
+
 TEST(VirtualMachine, DeadlineBeforeTheNextKey) {
   VirtualMachine vm;
   vm.queueKey(500, charKey('a', 'a'));
