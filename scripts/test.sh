@@ -2,7 +2,7 @@
 # Sets up what the tests need, then builds and runs every test: once with
 # warnings as errors; once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the tone queue and audio tests under ThreadSanitizer; a short run of every
-# fuzz target; and clang-tidy. Each stage is a preset of CMakePresets.json.
+# fuzz target; the web page and its simulator under node; and clang-tidy. Each stage is a preset of CMakePresets.json.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -26,6 +26,11 @@ ctest --preset tsan -j "$jobs"
 
 echo "== fuzzing"
 scripts/fuzz.sh "${VOKAR_FUZZ_SECONDS:-30}"
+
+echo "== the web page: built, the simulator's scripts under node, played in headless Chromium"
+scripts/deps.sh --web-test
+scripts/web.sh build
+tests/web/run_wasm_e2e.sh build-web/wasm
 
 echo "== clang-tidy"
 scripts/tidy.sh "$here/build-ci"
