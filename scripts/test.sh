@@ -2,7 +2,8 @@
 # Sets up what the tests need, then builds and runs every test: once with
 # warnings as errors; once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the tone queue and audio tests under ThreadSanitizer; a short run of every
-# fuzz target; the web page and its simulator under node; and clang-tidy. Each stage is a preset of CMakePresets.json.
+# fuzz target; the web page (its simulator under node, the page in headless
+# Chromium); and clang-tidy. Each native stage is a preset of CMakePresets.json.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -31,6 +32,7 @@ echo "== the web page: built, the simulator's scripts under node, played in head
 scripts/deps.sh --web-test
 scripts/web.sh build
 tests/web/run_wasm_e2e.sh build-web/wasm
+/usr/bin/python3 tests/web/play_test.py build-web
 
 echo "== clang-tidy"
 scripts/tidy.sh "$here/build-ci"
