@@ -49,8 +49,9 @@ else
   rm "$out/native/web_glyphs.cpp.new"
 fi
 
+# (emcmake announces the command it runs on standard error; the rest stays.)
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVOKAR_WEB_GLYPHS="$here/$out/native/web_glyphs.cpp" >/dev/null
+  -DVOKAR_WEB_GLYPHS="$here/$out/native/web_glyphs.cpp" >/dev/null 2> >(grep -v '^configure: ' >&2)
 cmake --build "$out/wasm" >/dev/null
 
 site=$out/site

@@ -125,6 +125,15 @@ try:
         print("\n".join(rows))
     shot(browser, "menu")
 
+    # Nothing sounds at the menu: the audio context sleeps, and the deal's
+    # tune must wake it.
+    try:
+        browser.wait_for("window.vokarStats.audio === 'suspended'", timeout=5)
+        check(True, "the audio context sleeps while the menu waits")
+    except TimeoutError:
+        check(False, "the audio context sleeps while the menu waits (it is %s)"
+              % browser.evaluate("window.vokarStats.audio"))
+
     # A level-3 deal: four numbers, the prompt for the claim.
     browser.type("3")
     browser.tap("Enter")

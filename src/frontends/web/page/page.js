@@ -12,7 +12,8 @@
   const picture = draw.createImageData(640, 350);
   const t0 = performance.now();
 
-  const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null};
+  const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null,
+                 waits: 0, yields: 0};
   window.vokarStats = stats;
 
   // --- the picture: 4:3, as large as the window allows, pixels kept square-edged
@@ -156,6 +157,8 @@
     },
   };
   button('sound', () => audio.toggle());
+  Object.defineProperty(stats, 'audio', {
+    enumerable: true, get: () => (audio.ctx ? audio.ctx.state : 'none')});
   window.vokarAudioLog = () => audio.log();
 
   // --- what the program calls
@@ -181,6 +184,7 @@
       }
     },
     wait(ms) {
+      stats.waits++;
       return new Promise((resolve) => {
         waiter = resolve;
         if (keys.length) { wake(); return; }
@@ -190,6 +194,7 @@
       });
     },
     yieldNow() {
+      stats.yields++;
       return new Promise((resolve) => { yielded = resolve; channel.port2.postMessage(0); });
     },
     tone(kind, tick, divisor, ticks, flags) {

@@ -44,7 +44,7 @@ class ToneProcessor extends AudioWorkletProcessor {
     this.current = 0;
     this.carry = 0;
     this.idleSince = 0;
-    this.idleSent = true;
+    this.idleSent = false;
     this.seen = 0;
     this.log = [];
     this.runs = [];
@@ -211,7 +211,7 @@ class ToneProcessor extends AudioWorkletProcessor {
     if (busy) {
       this.idleSince = currentFrame + n;
     } else if (!this.idleSent && currentFrame + n - this.idleSince >= sampleRate) {
-      this.idleSent = true;
+      this.idleSent = false;
       this.port.postMessage({type: 'idle', seq: this.seen});
     }
     return true;
