@@ -78,7 +78,8 @@ with open(os.path.join(empty, "index.html"), "w") as f:
 
 server = cdp.Server(site)
 ref_server = cdp.Server(empty)
-results = {"page-menu": [], "page-title": [], "empty": [], "first": []}
+results = {"page-menu": [], "page-title": [], "empty-early": [], "empty-later": [],
+           "first": []}
 try:
     for r in range(runs):
         # The page: the title's wait right after the first frame, then the menu's.
@@ -100,7 +101,9 @@ try:
         try:
             b.navigate(ref_server.url)
             b.wait_for("document.readyState === 'complete'")
-            results["empty"].append(measure(b, lambda: time.sleep(1)))
+            # The same windows after loading as the page's two.
+            results["empty-early"].append(measure(b, lambda: time.sleep(2), 7.0))
+            results["empty-later"].append(measure(b, lambda: time.sleep(3)))
         finally:
             b.close()
 finally:
@@ -116,10 +119,11 @@ print("first drawn title frame: median %.0f ms after navigation (runs: %s)"
       % (statistics.median(results["first"]),
          ", ".join("%.0f" % v for v in results["first"])))
 print("%-28s %18s %22s" % ("idle CPU (median of %d)" % runs, "TaskDuration %", "schedstat % of a core"))
-for key, label in (("empty", "empty page, one canvas"), ("page-title", "page, title waiting"),
-                   ("page-menu", "page, menu waiting")):
-    print("%-28s %18.3f %22.2f" % (label, med(results[key], 0), med(results[key], 1)))
-for key, label in (("page-title", "title"), ("page-menu", "menu")):
-    print("ratio %s / empty: TaskDuration %.2f, schedstat %.2f"
-          % (label, med(results[key], 0) / med(results["empty"], 0),
-             med(results[key], 1) / med(results["empty"], 1)))
+for key, label in (("empty-early", "empty page, 2-9 s"), ("page-title", "page, title waiting"),
+                   ("empty-later", "empty page, 12-22 s"), ("page-menu", "page, menu waiting")):
+    print("%-28s %18.4f %22.3f" % (label, med(results[key], 0), med(results[key], 1)))
+for key, ref, label in (("page-title", "empty-early", "title"),
+                        ("page-menu", "empty-later", "menu")):
+    print("ratio %s / empty page: TaskDuration %.2f, schedstat %.2f"
+          % (label, med(results[key], 0) / max(med(results[ref], 0), 1e-9),
+             med(results[key], 1) / max(med(results[ref], 1), 1e-9)))
