@@ -199,6 +199,25 @@ try:
     check(browser.evaluate("document.getElementById('ended').hidden"),
           "a key after the end plays again, from the title")
 
+    # The Ctrl+Break button, for keyboards and browsers without the key: at
+    # the level prompt it stops the program as the break does.
+    browser.tap("F1")
+    wait_text(browser, r"please choose")
+    box = browser.evaluate("(() => { const r = document.getElementById('break')"
+                           ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];"
+                           " })()")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
+                     clickCount=1)
+    wait_text(browser, r"\*Break\*", timeout=10)
+    wait_text(browser, r"^Hit any key to return to system", timeout=10)
+    shot(browser, "break")
+    browser.tap("Enter")
+    browser.wait_for("window.vokarStats.ended !== null", timeout=10)
+    check(browser.evaluate("window.vokarStats.ended") == 130 and
+          "Ctrl+Break" in browser.evaluate("document.getElementById('ended-text').textContent"),
+          "the Ctrl+Break button stops the program at a prompt, status 130")
+
     # The worklet's timeline of the deal's tune.
     log = browser.evaluate("window.vokarAudioLog()", await_promise=True)
     if check(log is not None and log["items"], "the audio worklet played items"):

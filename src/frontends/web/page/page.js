@@ -68,17 +68,24 @@
     if (e.metaKey) return false;
     return true;
   }
+  // The keys held in this game: the release of the key that started it, or
+  // of one held across the end, is not the game's.
+  const down = new Set();
   window.addEventListener('keydown', (e) => {
     if (!keep(e)) return;
     e.preventDefault();
     audio.gesture();
-    if (playing) fromEvent(e, true);
-    else if (!e.repeat) playAgain();
+    if (playing) {
+      down.add(e.code);
+      fromEvent(e, true);
+    } else if (!e.repeat) {
+      playAgain();
+    }
   });
   window.addEventListener('keyup', (e) => {
     if (!keep(e)) return;
     e.preventDefault();
-    if (playing) fromEvent(e, false);
+    if (playing && down.delete(e.code)) fromEvent(e, false);
   });
   canvas.addEventListener('pointerdown', () => { audio.gesture(); canvas.focus(); });
   ended.addEventListener('click', () => { audio.gesture(); playAgain(); });
@@ -214,8 +221,10 @@
   function playAgain() {
     if (playing || !module) return;
     playing = true;
+    stats.ended = null;
     ended.hidden = true;
     keys.length = 0;
+    down.clear();
     canvas.focus();
     module.ccall('vokar_play', 'number', [], [], {async: true}).then((status) => {
       playing = false;
