@@ -212,8 +212,11 @@ try:
     wait_text(browser, r"\*Break\*", timeout=10)
     wait_text(browser, r"^Hit any key to return to system", timeout=10)
     shot(browser, "break")
-    browser.tap("Enter")
-    browser.wait_for("window.vokarStats.ended !== null", timeout=10)
+    # Keys during the stop's short pause are dropped: press until one counts.
+    deadline = time.monotonic() + 15
+    while browser.evaluate("window.vokarStats.ended") is None and time.monotonic() < deadline:
+        browser.tap("Enter")
+        time.sleep(0.5)
     check(browser.evaluate("window.vokarStats.ended") == 130 and
           "Ctrl+Break" in browser.evaluate("document.getElementById('ended-text').textContent"),
           "the Ctrl+Break button stops the program at a prompt, status 130")
