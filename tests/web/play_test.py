@@ -1,9 +1,10 @@
 """Plays the page in headless Chromium over the DevTools protocol: the title
 on its blue background, pixel for pixel as the simulator has it drawn from
 the glyph table; F1 to the menu; a level-3 deal; a claim; the results; F10
-to the farewell and the page's end; every key's release seen; and the audio
-worklet's item timeline, item for item the simulator's and each item on its
-exact sample.
+to the farewell and the page's end; another game from a key, stopped by the
+Ctrl+Break button; every key's release seen; a song that keeps its time in a
+background tab; and the audio worklet's item timeline, item for item the
+simulator's and each item on its exact sample.
 
     play_test.py BUILD_WEB_DIR [--shots DIR]
 """
@@ -220,6 +221,26 @@ try:
     check(browser.evaluate("window.vokarStats.ended") == 130 and
           "Ctrl+Break" in browser.evaluate("document.getElementById('ended-text').textContent"),
           "the Ctrl+Break button stops the program at a prompt, status 130")
+
+    # A tab in the background keeps time: a level-1 deal's whole song goes on
+    # with the page hidden, and every item still reaches the worklet before
+    # its sample.
+    browser.tap("Enter")
+    wait_text(browser, r"VOKAR\.GAM")
+    browser.tap("F1")
+    wait_text(browser, r"please choose")
+    browser.type("1")
+    browser.tap("Enter")
+    wait_text(browser, r"^if you want to quit it|^A= ")
+    before = len(browser.evaluate("window.vokarAudioLog()", await_promise=True)["items"])
+    other = browser.call("Target.createTarget", url="about:blank")["targetId"]
+    browser.call("Target.activateTarget", targetId=other)
+    hidden = browser.evaluate("document.visibilityState") == "hidden"
+    time.sleep(12)
+    after = browser.evaluate("window.vokarAudioLog()", await_promise=True)["items"][before:]
+    check(hidden and len(after) > 10 and not any(i["late"] for i in after),
+          "in a background tab the song's %d items all came before their samples" % len(after))
+    browser.call("Target.closeTarget", targetId=other)
 
     # The worklet's timeline of the deal's tune.
     log = browser.evaluate("window.vokarAudioLog()", await_promise=True)

@@ -87,7 +87,11 @@
     e.preventDefault();
     if (playing && down.delete(e.code)) fromEvent(e, false);
   });
-  canvas.addEventListener('pointerdown', () => { audio.gesture(); canvas.focus(); });
+  canvas.addEventListener('pointerdown', () => {
+    audio.gesture();
+    canvas.focus();
+    if (!playing) playAgain();
+  });
   ended.addEventListener('click', () => { audio.gesture(); playAgain(); });
 
   // Keys many keyboards and browsers do not give: as buttons.
