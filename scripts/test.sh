@@ -32,6 +32,7 @@ echo "== the web page: built, the simulator's scripts under node, played in head
 scripts/deps.sh --web-test
 scripts/web.sh build
 tests/web/run_wasm_e2e.sh build-web/wasm
+node tests/web/worklet_test.js src/frontends/web/page/tone-worklet.js
 /usr/bin/python3 tests/web/play_test.py build-web
 
 echo "== clang-tidy"
