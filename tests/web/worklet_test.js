@@ -1,7 +1,7 @@
 // The audio worklet's square wave, run under node with the few globals an
 // AudioWorkletGlobalScope gives: a tune's changes placed on their exact
-// samples, each note at its pitch, steps that never overshoot, the wave's
-// phase carried from note to note, silence (and no offset) at rest, the beep,
+// samples, each note at its pitch, steps that never overshoot, edges spread
+// over two samples, silence (and no offset) at rest, the beep,
 // and a late change applied at once and logged as late.
 //   node worklet_test.js tone-worklet.js
 'use strict';
