@@ -26,6 +26,7 @@ KEYS = {
     "F1": ("F1", 112, None), "F10": ("F10", 121, None), "Enter": ("Enter", 13, "\r"),
     "Escape": ("Escape", 27, None), "ShiftLeft": ("Shift", 16, None),
     "ControlLeft": ("Control", 17, None), "Backspace": ("Backspace", 8, None),
+    "PrintScreen": ("PrintScreen", 44, None),
 }
 for d in "0123456789":
     KEYS["Digit" + d] = (d, 48 + int(d), d)

@@ -2,7 +2,7 @@
 on its blue background, pixel for pixel as the simulator has it drawn from
 the glyph table; F1 to the menu; a level-3 deal; a claim; the results; F10
 to the farewell and the page's end; another game from a key, stopped by the
-Ctrl+Break button; every key's release seen; a song that keeps its time in a
+Ctrl+Break button; a fatal stop; every key's release seen; a song that keeps its time in a
 background tab; and the audio worklet's item timeline, item for item the
 simulator's and each item on its exact sample.
 
@@ -221,6 +221,27 @@ try:
     check(browser.evaluate("window.vokarStats.ended") == 130 and
           "Ctrl+Break" in browser.evaluate("document.getElementById('ended-text').textContent"),
           "the Ctrl+Break button stops the program at a prompt, status 130")
+
+    # A fatal stop: the page has no printer, so the printer echo
+    # (Ctrl+Print Screen) stops the game with the unready printer's error.
+    browser.tap("Enter")
+    wait_text(browser, r"VOKAR\.GAM")
+    browser.tap("F1")
+    wait_text(browser, r"please choose")
+    browser.key("ControlLeft", True, 2)
+    browser.tap("PrintScreen", 2)
+    browser.key("ControlLeft", False, 0)
+    browser.type("3")
+    browser.tap("Enter")
+    rows = wait_text(browser, r"^Device timeout in module")
+    shot(browser, "fatal")
+    deadline = time.monotonic() + 15
+    while browser.evaluate("window.vokarStats.ended") is None and time.monotonic() < deadline:
+        browser.tap("Enter")
+        time.sleep(0.5)
+    check(browser.evaluate("window.vokarStats.ended") == 1 and
+          "error" in browser.evaluate("document.getElementById('ended-text').textContent"),
+          "a fatal stop (no printer) ends the program with status 1, and the page says so")
 
     # A tab in the background keeps time: a level-1 deal's whole song goes on
     # with the page hidden, and every item still reaches the worklet before
