@@ -28,6 +28,13 @@ section "window: vokar beside a bare SDL2 window (Xvfb)"
 bash "$here/bench/window_bench.sh" "$build" "$runs" 2>/dev/null | tee "$out/window"
 section "terminal: vokar beside tput clear (pty)"
 bash "$here/bench/terminal_bench.sh" "$build/vokar" "$runs" | tee "$out/terminal"
+section "web page: size, first frame, idle CPU beside an empty page (headless Chromium)"
+if command -v chromium >/dev/null 2>&1; then
+  "$here/scripts/web.sh" build >/dev/null
+  /usr/bin/python3 "$here/bench/web_bench.py" "$here/build-web" "$runs" | tee "$out/web"
+else
+  echo "no chromium (scripts/deps.sh --web-test installs it): skipped"
+fi
 
 section "summary"
 python3 - "$out" <<'PY'

@@ -14,6 +14,13 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(sox libx11-dev procps time)
 fi
+if [ "${1:-}" = "--web" ]; then
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc
+            emscripten binaryen nodejs python3)
+fi
+if [ "${1:-}" = "--web-test" ]; then
+  packages+=(emscripten binaryen nodejs chromium python3-websocket)
+fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc)
 fi

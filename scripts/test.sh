@@ -2,8 +2,9 @@
 # Sets up what the tests need, then builds and runs every test: once with
 # warnings as errors; once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the tone queue and audio tests under ThreadSanitizer; a short run of every
-# fuzz target; the Debian package, built and linted; and clang-tidy. Each
-# stage is a preset of CMakePresets.json.
+# fuzz target; the Debian package, built and linted; the web page (its
+# simulator under node, the page in headless Chromium); and clang-tidy. Each
+# native stage is a preset of CMakePresets.json.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -30,6 +31,13 @@ scripts/fuzz.sh "${VOKAR_FUZZ_SECONDS:-30}"
 
 echo "== the Debian package"
 scripts/package.sh
+
+echo "== the web page: built, the simulator's scripts under node, played in headless Chromium"
+scripts/deps.sh --web-test
+scripts/web.sh build
+tests/web/run_wasm_e2e.sh build-web/wasm
+node tests/web/worklet_test.js src/frontends/web/page/tone-worklet.js
+/usr/bin/python3 tests/web/play_test.py build-web
 
 echo "== clang-tidy"
 scripts/tidy.sh "$here/build-ci"

@@ -23,6 +23,9 @@ allowed_for() {
       echo "(platform|frontends/($own|host|audio))/"
       ;;
     app/*) echo '(platform|console|sound|game|frontends/[a-z]+)/' ;;
+    # Build-time tools wire frontends together (the page's glyphs come from
+    # the window's rasterizer) but never see the game.
+    tools/*) echo '(platform|frontends/[a-z]+)/' ;;
     *) echo 'NOTHING' ;;
   esac
 }

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The game as a web page.
+#   scripts/web.sh build           builds the page into build-web/site/
+#   scripts/web.sh [--port N]      builds it and serves it on http://127.0.0.1:N/ (8000)
+# Installs what it needs with apt-get on Debian, as the other scripts do.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+port=8000
+serve=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    build) serve=0 ;;
+    --port)
+      [ $# -ge 2 ] || { echo "vokar: --port needs a number" >&2; exit 2; }
+      port=$2
+      shift
+      ;;
+    --port=*) port=${1#--port=} ;;
+    -h | --help)
+      sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+      exit 0
+      ;;
+    *)
+      echo "vokar: unknown argument '$1' (try --help)" >&2
+      exit 2
+      ;;
+  esac
+  shift
+done
+if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+  echo "vokar: --port wants a port number from 1 to 65535, not '$port'" >&2
+  exit 2
+fi
+
+scripts/deps.sh --web
+# The toolchain's own scripts find their modules only here on Debian.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+out=build-web
+
+# The glyph table comes from the native build of the window's rasterizer.
+cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$out/native" --target vokar_web_glyphs >/dev/null
+"$out/native/vokar_web_glyphs" "$out/native/web_glyphs.cpp.new"
+if ! cmp -s "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"; then
+  mv "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"
+else
+  rm "$out/native/web_glyphs.cpp.new"
+fi
+
+# (emcmake announces the command it runs on standard error; the rest stays.)
+emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVOKAR_WEB_GLYPHS="$here/$out/native/web_glyphs.cpp" >/dev/null 2> >(grep -v '^configure: ' >&2)
+cmake --build "$out/wasm" >/dev/null
+
+site=$out/site
+rm -rf "$site"
+mkdir -p "$site"
+cp src/frontends/web/page/index.html src/frontends/web/page/page.js \
+  src/frontends/web/page/tone-worklet.js "$out/wasm/page/vokar.js" "$out/wasm/page/vokar.wasm" \
+  "$site/"
+# The font's licence asks that its attribution travel with it.
+font_package=$(sed -n 's/^VOKAR_EGA_FONT_PACKAGE:STRING=//p' "$out/native/CMakeCache.txt")
+cp "/usr/share/doc/${font_package:-fonts-pc}/copyright" "$site/font-licence.txt"
+echo "vokar: the page is in $site/"
+
+[ "$serve" = 1 ] || exit 0
+echo "vokar: serving on http://127.0.0.1:$port/ (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"

@@ -1,0 +1,141 @@
+#include "frontends/web/WebMachine.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <string_view>
+
+#include "frontends/web/DomKeys.h"
+#include "frontends/web/WebFrame.h"
+
+// The page's side lives in Module.page (page.js); these calls only hand
+// values over. Listeners there queue keys and never call into the program.
+
+// clang-format off
+EM_JS(double, vokar_page_now_ms, (), { return Module.page.nowMs(); });
+EM_JS(int, vokar_page_centis_of_day, (), { return Module.page.centisOfDay(); });
+EM_JS(int, vokar_page_take_key, (char* buf, int size), {
+  const s = Module.page.takeKey();
+  if (s === null) return -1;
+  return stringToUTF8(s, buf, size);
+});
+EM_JS(void, vokar_page_present, (const std::uint8_t* rgba, int bytes), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + bytes));
+});
+EM_JS(void, vokar_page_tone, (int kind, double tick, int divisor, int ticks, int flags), {
+  Module.page.tone(kind, tick, divisor, ticks, flags);
+});
+EM_ASYNC_JS(void, vokar_page_wait, (double ms), { await Module.page.wait(ms); });
+EM_ASYNC_JS(void, vokar_page_yield, (), { await Module.page.yieldNow(); });
+// clang-format on
+
+namespace vokar {
+namespace {
+
+// Waits shorter than the browser's timer grain are rounded up; its timers may
+// also fire early, so every wait is checked against the clock and repeated.
+constexpr double kMsPerClock = 1000.0 / static_cast<double>(kClocksPerSecond);
+// A game step that runs long without waiting gives the browser a turn this
+// often, so the page paints and takes keys.
+constexpr Clocks kYieldEvery = kClocksPerSecond / 60;
+
+enum ToneKind { kToneStart = 0, kToneChange = 1, kToneCut = 2, kToneBeep = 3 };
+
+}  // namespace
+
+WebMachine::WebMachine() : lastYield_(0) {}
+
+Clocks WebMachine::now() {
+  return static_cast<Clocks>(std::floor(vokar_page_now_ms() / kMsPerClock));
+}
+
+TimeOfDay WebMachine::timeOfDay() {
+  const int c = vokar_page_centis_of_day();
+  return TimeOfDay{c / 360000, c / 6000 % 60, c / 100 % 60, c % 100};
+}
+
+std::optional<KeyEvent> WebMachine::takeKey() {
+  char buf[128];
+  for (;;) {
+    if (vokar_page_take_key(buf, sizeof buf) < 0) return std::nullopt;
+    // Five flag letters (press, Shift, Ctrl, Alt, AltGr as '1' or '0'), then
+    // the code and the key, each after a tab.
+    const std::string_view s(buf);
+    const auto tab1 = s.find('\t');
+    const auto tab2 = s.find('\t', tab1 + 1);
+    if (tab1 != 5 || tab2 == std::string_view::npos) continue;
+    DomKey k;
+    k.press = s[0] == '1';
+    k.shift = s[1] == '1';
+    k.ctrl = s[2] == '1';
+    k.alt = s[3] == '1';
+    k.altGraph = s[4] == '1';
+    k.code = s.substr(tab1 + 1, tab2 - tab1 - 1);
+    k.key = s.substr(tab2 + 1);
+    if (auto e = mapDomKey(k)) return e;
+  }
+}
+
+std::optional<KeyEvent> WebMachine::nextEvent(Clocks deadline) {
+  for (;;) {
+    syncTicker();
+    if (auto e = takeKey()) return e;
+    Clocks t = now();
+    if (t >= deadline) {
+      if (t - lastYield_ >= kYieldEvery) {
+        present();
+        vokar_page_yield();
+        lastYield_ = now();
+        syncTicker();
+        if (auto e = takeKey()) return e;
+      }
+      return std::nullopt;
+    }
+    present();
+    Clocks wake = deadline;
+    // The worklet hears of each item as it starts: the wait ends there too.
+    if (items_.ticking() && items_.nextChange() < wake) wake = items_.nextChange();
+    const double ms = wake == kNoDeadline ? -1.0 : std::ceil((wake - t) * kMsPerClock);
+    vokar_page_wait(ms);
+    lastYield_ = now();
+  }
+}
+
+void WebMachine::present(bool force) {
+  if (model_ == nullptr) return;
+  if (!force && shownOnce_ && model_->generation == shownGeneration_ &&
+      model_->gameMode == shownGameMode_)
+    return;
+  renderWebFrame(*model_, kWebGlyphs, rgba_);
+  vokar_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
+  shownGeneration_ = model_->generation;
+  shownGameMode_ = model_->gameMode;
+  shownOnce_ = true;
+}
+
+void WebMachine::bell() {
+  vokar_page_tone(kToneBeep, 0, 0, 0, 0);
+}
+
+void WebMachine::tickerStarted() {
+  const Clocks t = now();
+  items_.started(t);
+  // The start's own time lets the worklet keep one tune's distance from the
+  // next as the clock has it.
+  vokar_page_tone(kToneStart, static_cast<double>(t) * kMsPerClock, 0, 0, 0);
+}
+
+void WebMachine::syncTicker() {
+  if (!items_.ticking()) return;
+  items_.sync(ticker_, now(), [](const ToneChange& c) {
+    vokar_page_tone(kToneChange, static_cast<double>(c.tick), c.divisor, c.ticks,
+                    (c.itemStart ? 1 : 0) | (c.last ? 2 : 0));
+  });
+}
+
+void WebMachine::tickerSilenced() {
+  items_.stop();
+  vokar_page_tone(kToneCut, 0, 0, 0, 0);
+}
+
+}  // namespace vokar

@@ -1,0 +1,249 @@
+// The page around the game: the canvas, the keys, the waits and the sound.
+// The program runs on this thread; its waits are promises resolved here by a
+// key, a timer or a yield. Listeners only queue; they never call the program.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const ended = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const soundButton = document.getElementById('sound');
+  const draw = canvas.getContext('2d', {alpha: false});
+  const picture = draw.createImageData(640, 350);
+  const t0 = performance.now();
+
+  const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null,
+                 waits: 0, yields: 0};
+  window.vokarStats = stats;
+
+  // --- the picture: 4:3, as large as the window allows, pixels kept square-edged
+  function fit() {
+    // The strip below the picture holds the buttons.
+    const w = Math.min(window.innerWidth, (window.innerHeight - 30) * 4 / 3);
+    canvas.style.width = Math.floor(w) + 'px';
+    canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  // --- waits: a timer in a worker, which a background tab does not slow down
+  let waiter = null;
+  let waitId = 0;
+  let timer = null;
+  try {
+    const src = 'let t=null;onmessage=e=>{clearTimeout(t);const[id,ms]=e.data;' +
+        'if(ms>=0)t=setTimeout(()=>postMessage(id),ms);};';
+    timer = new Worker(URL.createObjectURL(new Blob([src], {type: 'text/javascript'})));
+    timer.onmessage = (e) => { if (e.data === waitId) wake(); };
+  } catch (e) {
+    timer = null;
+  }
+  let fallback = null;
+  function wake() {
+    if (fallback !== null) { clearTimeout(fallback); fallback = null; }
+    const w = waiter;
+    waiter = null;
+    if (w) w();
+  }
+  const channel = new MessageChannel();
+  let yielded = null;
+  channel.port1.onmessage = () => { const y = yielded; yielded = null; if (y) y(); };
+
+  // --- keys
+  const keys = [];
+  function flag(b) { return b ? '1' : '0'; }
+  function queueKey(press, code, key, shift, ctrl, alt, altGraph) {
+    keys.push(flag(press) + flag(shift) + flag(ctrl) + flag(alt) + flag(altGraph) + '\t' +
+              code + '\t' + key);
+    if (press) stats.keysSeen++; else stats.releasesSeen++;
+    wake();
+  }
+  function fromEvent(e, press) {
+    queueKey(press, e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey,
+             e.getModifierState && e.getModifierState('AltGraph'));
+  }
+  // Keys the browser would take for itself (help, find, reload, caret
+  // browsing, menus, full screen) go to the game instead.
+  function keep(e) {
+    if (e.metaKey) return false;
+    return true;
+  }
+  // The keys held in this game: the release of the key that started it, or
+  // of one held across the end, is not the game's.
+  const down = new Set();
+  window.addEventListener('keydown', (e) => {
+    if (!keep(e)) return;
+    e.preventDefault();
+    audio.gesture();
+    if (playing) {
+      down.add(e.code);
+      fromEvent(e, true);
+    } else if (!e.repeat) {
+      playAgain();
+    }
+  });
+  window.addEventListener('keyup', (e) => {
+    if (!keep(e)) return;
+    e.preventDefault();
+    if (playing && down.delete(e.code)) fromEvent(e, false);
+  });
+  canvas.addEventListener('pointerdown', () => {
+    audio.gesture();
+    canvas.focus();
+    if (!playing) playAgain();
+  });
+  ended.addEventListener('click', () => { audio.gesture(); playAgain(); });
+
+  // Keys many keyboards and browsers do not give: as buttons.
+  function tap(code, key, ctrl) {
+    if (!playing) return;
+    if (ctrl) queueKey(true, 'ControlLeft', 'Control', false, true, false, false);
+    queueKey(true, code, key, false, ctrl, false, false);
+    queueKey(false, code, key, false, ctrl, false, false);
+    if (ctrl) queueKey(false, 'ControlLeft', 'Control', false, false, false, false);
+  }
+  function button(id, action) {
+    document.getElementById(id).addEventListener('click', (e) => {
+      audio.gesture();
+      action();
+      e.currentTarget.blur();
+    });
+  }
+  button('break', () => tap('Pause', 'Cancel', true));
+  button('pause', () => tap('Pause', 'Pause', false));
+  button('help-button', () => {
+    const h = document.getElementById('help');
+    h.hidden = !h.hidden;
+  });
+
+  // --- sound: starts with the first key or click, as browsers require
+  let seq = 0;
+  const audio = {
+    ctx: null, node: null, pending: [], on: true, logWaiters: new Map(), logId: 0,
+    gesture() {
+      if (this.ctx || !this.on || typeof AudioWorkletNode === 'undefined') return;
+      try {
+        this.ctx = new AudioContext();
+      } catch (e) {
+        return;
+      }
+      this.ctx.audioWorklet.addModule('tone-worklet.js').then(() => {
+        this.node = new AudioWorkletNode(this.ctx, 'vokar-tone', {outputChannelCount: [1]});
+        this.node.connect(this.ctx.destination);
+        this.node.port.onmessage = (e) => this.heard(e.data);
+        for (const m of this.pending) this.node.port.postMessage(m);
+        this.pending = [];
+      }).catch(() => { this.ctx = null; });
+    },
+    post(m, wakes) {
+      if (!this.ctx || !this.on) return;
+      m.seq = ++seq;
+      if (wakes && this.ctx.state === 'suspended') this.ctx.resume();
+      if (this.node) this.node.port.postMessage(m); else this.pending.push(m);
+    },
+    heard(m) {
+      if (m.type === 'idle' && m.seq === seq && this.ctx) this.ctx.suspend();
+      if (m.type === 'log') {
+        const w = this.logWaiters.get(m.id);
+        this.logWaiters.delete(m.id);
+        if (w) w(m);
+      }
+    },
+    log() {
+      if (!this.node) return Promise.resolve(null);
+      const id = ++this.logId;
+      return new Promise((res) => {
+        this.logWaiters.set(id, res);
+        this.node.port.postMessage({type: 'log', id, seq});
+      });
+    },
+    toggle() {
+      this.on = !this.on;
+      if (!this.on && this.ctx) {
+        if (this.node) this.node.port.postMessage({type: 'cut', seq: ++seq});
+        this.ctx.suspend();
+      }
+      soundButton.textContent = this.on ? 'Sound: on' : 'Sound: off';
+      soundButton.setAttribute('aria-pressed', String(this.on));
+    },
+  };
+  button('sound', () => audio.toggle());
+  Object.defineProperty(stats, 'audio', {
+    enumerable: true, get: () => (audio.ctx ? audio.ctx.state : 'none')});
+  window.vokarAudioLog = () => audio.log();
+
+  // --- what the program calls
+  const page = {
+    nowMs() { return performance.now() - t0; },
+    centisOfDay() {
+      const d = new Date();
+      return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 +
+          Math.floor(d.getMilliseconds() / 10);
+    },
+    takeKey() { return keys.length ? keys.shift() : null; },
+    present(bytes) {
+      picture.data.set(bytes);
+      draw.putImageData(picture, 0, 0);
+      stats.frames++;
+      if (stats.firstFrameMs === null) {
+        for (let i = 0; i < bytes.length; i += 4) {
+          if (bytes[i] | bytes[i + 1] | bytes[i + 2]) {
+            stats.firstFrameMs = performance.now();
+            break;
+          }
+        }
+      }
+    },
+    wait(ms) {
+      stats.waits++;
+      return new Promise((resolve) => {
+        waiter = resolve;
+        if (keys.length) { wake(); return; }
+        const id = ++waitId;
+        if (timer) timer.postMessage([id, ms]);
+        else if (ms >= 0) fallback = setTimeout(wake, ms);
+      });
+    },
+    yieldNow() {
+      stats.yields++;
+      return new Promise((resolve) => { yielded = resolve; channel.port2.postMessage(0); });
+    },
+    tone(kind, tick, divisor, ticks, flags) {
+      switch (kind) {
+        case 0: audio.post({type: 'start', at: tick}, true); break;
+        case 1: audio.post({type: 'change', tick, divisor, ticks, item: (flags & 1) !== 0,
+                            last: (flags & 2) !== 0}, false); break;
+        case 2: audio.post({type: 'cut'}, false); break;
+        case 3: audio.post({type: 'beep'}, true); break;
+      }
+    },
+  };
+
+  // --- one game after another
+  let module = null;
+  let playing = false;
+  function playAgain() {
+    if (playing || !module) return;
+    playing = true;
+    stats.ended = null;
+    ended.hidden = true;
+    keys.length = 0;
+    down.clear();
+    canvas.focus();
+    module.ccall('vokar_play', 'number', [], [], {async: true}).then((status) => {
+      playing = false;
+      stats.ended = status;
+      endedText.textContent = status === 0 ? 'VOKAR has ended.' :
+          status === 130 ? 'VOKAR was stopped (Ctrl+Break).' :
+          'VOKAR stopped with an error (status ' + status + ').';
+      ended.hidden = false;
+    }, (err) => {
+      playing = false;
+      stats.ended = -1;
+      endedText.textContent = 'VOKAR stopped: ' + err;
+      ended.hidden = false;
+    });
+  }
+  createVokar({page, print: (s) => console.log(s), printErr: (s) => console.warn(s)})
+      .then((m) => { module = m; playAgain(); });
+})();
