@@ -1,19 +1,14 @@
 #include "console/NumberFormat.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
 
 namespace vokar {
 
 namespace {
-
-// A float is a binary fraction whose decimal expansion ends within 112
-// significant digits (the longest: the largest float below 2^-125); asked for
-// more, the standard conversion writes every one of them exactly and pads
-// with zeros.
-constexpr int kExactDigits = 120;
 
 // Decimal digits of a float's exact value: digits (no leading zeros) and the
 // number of integer digits k (the decimal point stands after digit k).
@@ -22,21 +17,55 @@ struct ExactDecimal {
   int k = 0;
 };
 
+// Little-endian base-10^9 big number, enough for mantissa * 2^104 or * 5^149.
+void mulSmall(std::vector<std::uint32_t>& n, std::uint32_t m) {
+  std::uint64_t carry = 0;
+  for (auto& limb : n) {
+    const std::uint64_t v = std::uint64_t{limb} * m + carry;
+    limb = static_cast<std::uint32_t>(v % 1000000000u);
+    carry = v / 1000000000u;
+  }
+  while (carry != 0) {
+    n.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
+    carry /= 1000000000u;
+  }
+}
+
+std::string toDecimalString(const std::vector<std::uint32_t>& n) {
+  std::string s = std::to_string(n.back());
+  char buf[16];
+  for (std::size_t i = n.size() - 1; i-- > 0;) {
+    std::snprintf(buf, sizeof buf, "%09u", n[i]);
+    s += buf;
+  }
+  return s;
+}
+
 // |value| must be finite and non-zero.
 ExactDecimal exactDecimal(float value) {
-  std::array<char, kExactDigits + 16> buf;
-  // d.ddd...e+XX
-  const char* first = buf.data();
-  const char* last = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                                   std::chars_format::scientific, kExactDigits - 1)
-                         .ptr;
-  const char* e = std::find(first, last, 'e');
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  std::uint32_t mant = bits & 0x7FFFFF;
+  int exp2;
+  if (biased == 0) {
+    exp2 = -149;
+  } else {
+    mant |= 0x800000;
+    exp2 = biased - 150;
+  }
+  std::vector<std::uint32_t> n{mant % 1000000000u};
+  if (mant >= 1000000000u) n.push_back(mant / 1000000000u);
   ExactDecimal out;
-  out.digits.assign(1, first[0]);
-  out.digits.append(first + 2, e);
-  int exp10 = 0;
-  std::from_chars(e[1] == '+' ? e + 2 : e + 1, last, exp10);
-  out.k = exp10 + 1;
+  if (exp2 >= 0) {
+    for (int i = 0; i < exp2; ++i) mulSmall(n, 2);
+    out.digits = toDecimalString(n);
+    out.k = static_cast<int>(out.digits.size());
+  } else {
+    // mant * 2^-e = mant * 5^e / 10^e
+    for (int i = 0; i < -exp2; ++i) mulSmall(n, 5);
+    out.digits = toDecimalString(n);
+    out.k = static_cast<int>(out.digits.size()) + exp2;
+  }
   while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
   return out;
 }

@@ -1,9 +1,9 @@
 #include "console/NumberParser.h"
 
 #include <array>
-#include <charconv>
+#include <bit>
+#include <cmath>
 #include <cstdint>
-#include <system_error>
 
 #include "console/Errors.h"
 
@@ -19,32 +19,162 @@ constexpr int kKeptDigits = 200;
 // overflow whatever the mantissa.
 constexpr std::int64_t kMaxExponent = 32767;
 
+// A fixed-size unsigned big number, enough for a kept mantissa (with its
+// sticky digit) divided by the powers of ten and two the rounding needs.
+class Big {
+ public:
+  static constexpr int kLimbs = 48;  // 1536 bits
+
+  void mulAdd(std::uint32_t mul, std::uint32_t add) {
+    std::uint64_t carry = add;
+    for (int k = 0; k < used_; ++k) {
+      const std::uint64_t v = std::uint64_t{w_[k]} * mul + carry;
+      w_[k] = static_cast<std::uint32_t>(v);
+      carry = v >> 32;
+    }
+    if (carry != 0 && used_ < kLimbs) w_[used_++] = static_cast<std::uint32_t>(carry);
+  }
+
+  void shiftLeft(int bits) {
+    const int limbs = bits / 32;
+    const int rest = bits % 32;
+    if (used_ == 0) return;
+    int top = used_ + limbs + 1;
+    if (top > kLimbs) top = kLimbs;
+    for (int k = top - 1; k >= 0; --k) {
+      const int src = k - limbs;
+      std::uint64_t v = src >= 0 && src < used_ ? std::uint64_t{w_[src]} << rest : 0;
+      if (rest != 0 && src - 1 >= 0 && src - 1 < used_)
+        v |= std::uint64_t{w_[src - 1]} >> (32 - rest);
+      w_[k] = static_cast<std::uint32_t>(v);
+    }
+    used_ = top;
+    trim();
+  }
+
+  void shiftRightOne() {
+    for (int k = 0; k < used_; ++k) {
+      std::uint32_t v = w_[k] >> 1;
+      if (k + 1 < used_) v |= w_[k + 1] << 31;
+      w_[k] = v;
+    }
+    trim();
+  }
+
+  int bitLength() const {
+    if (used_ == 0) return 0;
+    return (used_ - 1) * 32 + (32 - std::countl_zero(w_[used_ - 1]));
+  }
+
+  int compare(const Big& o) const {
+    if (used_ != o.used_) return used_ < o.used_ ? -1 : 1;
+    for (int k = used_ - 1; k >= 0; --k)
+      if (w_[k] != o.w_[k]) return w_[k] < o.w_[k] ? -1 : 1;
+    return 0;
+  }
+
+  // *this >= o.
+  void subtract(const Big& o) {
+    std::int64_t borrow = 0;
+    for (int k = 0; k < used_; ++k) {
+      std::int64_t v = std::int64_t{w_[k]} - borrow - (k < o.used_ ? std::int64_t{o.w_[k]} : 0);
+      borrow = v < 0 ? 1 : 0;
+      if (v < 0) v += std::int64_t{1} << 32;
+      w_[k] = static_cast<std::uint32_t>(v);
+    }
+    trim();
+  }
+
+  bool isZero() const { return used_ == 0; }
+
+  static Big one() {
+    Big b;
+    b.w_[0] = 1;
+    b.used_ = 1;
+    return b;
+  }
+
+ private:
+  void trim() {
+    while (used_ > 0 && w_[used_ - 1] == 0) --used_;
+  }
+
+  std::array<std::uint32_t, kLimbs> w_{};
+  int used_ = 0;
+};
+
+void mulPow10(Big& b, std::int64_t k) {
+  for (; k >= 9; k -= 9) b.mulAdd(1000000000u, 0);
+  for (; k > 0; --k) b.mulAdd(10, 0);
+}
+
 struct Rounded {
   bool overflow;
   float value;
 };
 
 // The single nearest to digits x 10^exp10 (ties to even), rounded once from
-// the exact value by the standard conversion, which reads any number of
-// digits exactly.
+// the exact value.
 Rounded roundDecimal(const std::uint8_t* digits, int nd, std::int64_t exp10, bool negative) {
   while (nd > 0 && digits[nd - 1] == 0) {
     --nd;
     ++exp10;
   }
   if (nd == 0) return {false, 0.0f};
-  // The digits, then e and the exponent.
-  std::array<char, kKeptDigits + 1 + 24> text;
-  char* end = text.data();
-  for (int k = 0; k < nd; ++k) *end++ = static_cast<char>('0' + digits[k]);
-  *end++ = 'e';
-  end = std::to_chars(end, text.data() + text.size(), exp10).ptr;
-  float v = 0.0f;
-  const std::errc ec = std::from_chars(text.data(), end, v).ec;
-  // Out of range is either side of it: past the largest single, or so small
-  // that it rounds to 0, which is no error.
-  if (ec == std::errc::result_out_of_range) return {nd + exp10 > 0, 0.0f};
-  if (v == 0.0f) return {false, 0.0f};
+  // Below 10^-46 everything rounds to 0 (half the smallest tiny value is
+  // about 7.0E-46); from 10^39 up nothing is a single.
+  if (nd - 1 + exp10 >= 39) return {true, 0.0f};
+  if (nd + exp10 <= -46) return {false, 0.0f};
+
+  Big num;
+  for (int k = 0; k < nd; ++k) num.mulAdd(10, digits[k]);
+  Big den = Big::one();
+  if (exp10 > 0) mulPow10(num, exp10);
+  if (exp10 < 0) mulPow10(den, -exp10);
+
+  // value in (2^(t-1), 2^(t+1)); scaled by 2^-lsb it lies in (2^25, 2^27),
+  // or lower where the tiny range fixes the last place at 2^-149.
+  const int t = num.bitLength() - den.bitLength();
+  const int lsb = t - 26 > -149 ? t - 26 : -149;
+  if (lsb < 0) {
+    num.shiftLeft(-lsb);
+  } else {
+    den.shiftLeft(lsb);
+  }
+  constexpr int kQuotientBits = 28;
+  Big d = den;
+  d.shiftLeft(kQuotientBits - 1);
+  std::uint32_t q = 0;
+  for (int bit = kQuotientBits - 1; bit >= 0; --bit) {
+    if (num.compare(d) >= 0) {
+      num.subtract(d);
+      q |= std::uint32_t{1} << bit;
+    }
+    d.shiftRightOne();
+  }
+  // num is now the remainder over den.
+  const int qBits = 32 - std::countl_zero(q);
+  const int shift = qBits > 24 ? qBits - 24 : 0;
+  std::uint32_t m = q >> shift;
+  bool up;
+  bool tie;
+  if (shift > 0) {
+    const std::uint32_t rest = q & ((std::uint32_t{1} << shift) - 1);
+    const std::uint32_t half = std::uint32_t{1} << (shift - 1);
+    up = rest > half || (rest == half && !num.isZero());
+    tie = rest == half && num.isZero();
+  } else {
+    Big twice = num;
+    twice.shiftLeft(1);
+    const int c = twice.compare(den);
+    up = c > 0;
+    tie = c == 0;
+  }
+  if (up || (tie && (m & 1) != 0)) ++m;
+  if (m == 0) return {false, 0.0f};
+  const int exp2 = lsb + shift;
+  if ((32 - std::countl_zero(m)) + exp2 > 128) return {true, 0.0f};
+  const float v = std::ldexp(static_cast<float>(m), exp2);
   return {false, negative ? -v : v};
 }
 

@@ -16,6 +16,8 @@ enum class End { keepLine, endLine };
 class TextScreen {
  public:
   explicit TextScreen(Machine& machine);
+  // The machine must not read the model once it is gone.
+  ~TextScreen() { machine_.attachScreen(nullptr); }
   TextScreen(const TextScreen&) = delete;
   TextScreen& operator=(const TextScreen&) = delete;
 

@@ -79,7 +79,16 @@ class VirtualMachine : public Machine {
   TimeOfDay timeOfDay() override;
   std::optional<KeyEvent> nextEvent(Clocks deadline) override;
   void stepTaken() override;
-  void attachScreen(const ScreenModel* model) override { screen_ = model; }
+  // When the screen goes (the program has ended), the dumps still due at
+  // that instant show the last picture it left, kept here.
+  void attachScreen(const ScreenModel* model) override {
+    if (model == nullptr && screen_ != nullptr && screen_ != &lastScreen_) {
+      lastScreen_ = *screen_;
+      screen_ = &lastScreen_;
+      return;
+    }
+    screen_ = model;
+  }
   bool enterGameMode() override { return gameModeAvailable_; }
   void screenChanged() override {}
   void restoreStartupScreen() override { restored_ = true; }
@@ -119,6 +128,7 @@ class VirtualMachine : public Machine {
   std::deque<TextRun> texts_;
   std::deque<std::function<void()>> actions_;
   const ScreenModel* screen_ = nullptr;
+  ScreenModel lastScreen_;
   ToneTicker* ticker_ = nullptr;
   ClockTicker clockTicker_;
   std::vector<ToneRecord> tones_;
