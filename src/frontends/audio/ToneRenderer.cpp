@@ -35,6 +35,13 @@ void ToneRenderer::cut() {
   carry_ = 0;
 }
 
+void ToneRenderer::takeOver(Clocks clocksToNextTick, std::uint16_t divisor) {
+  if (ticker_ == nullptr || !ticker_->running()) return;
+  ticking_ = true;
+  nextTick_ = std::clamp<Clocks>(clocksToNextTick, 0, kMelodyTickClocks) * clock_.unitsPerClock();
+  setTone(divisor, 0);
+}
+
 void ToneRenderer::render(std::int16_t* out, std::size_t count) {
   const std::uint32_t requests = beepRequests_.load(std::memory_order_acquire);
   if (requests != beepsSeen_) {
@@ -55,6 +62,8 @@ void ToneRenderer::render(std::int16_t* out, std::size_t count) {
     const float scaled = std::nearbyint(value * 32767.0f);
     out[i] = static_cast<std::int16_t>(std::clamp(scaled, -32767.0f, 32767.0f));
   }
+  busy_.store(ticking_ || tone_.on || beep_.on || carry_ != 0, std::memory_order_release);
+  beepsRendered_.store(requests, std::memory_order_release);
 }
 
 void ToneRenderer::renderSample(float& value) {

@@ -148,12 +148,14 @@ std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
     // beeps, so probing a slow or missing one never holds up the title.
     sound();
     syncTicker();
+    // An idle audio device is closed from here, so the wait comes back for it.
+    const Clocks wake = std::min(deadline, soundWakeAt());
     SDL_Event e;
     int got;
-    if (deadline == kNoDeadline) {
+    if (wake == kNoDeadline) {
       got = SDL_WaitEvent(&e);
     } else {
-      const auto left = clock().at(deadline) - std::chrono::steady_clock::now();
+      const auto left = clock().at(wake) - std::chrono::steady_clock::now();
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(ms, 1, INT_MAX)));
     }
