@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Figures of the window frontend, side by side with a bare SDL2 window, on a
-# virtual X server: CPU while the title waits and while the menu waits, time
+# virtual X server: CPU while the title waits and while the menu waits (beside
+# the bare window), CPU while a tune plays (beside the bare window playing a
+# square wave on a 48 kHz stream; both on SDL's dummy audio driver, which
+# paces its thread like a sound card), time
 # to the window and to the first picture, peak memory, threads, and the time
 # the deal 2, 4, 4, 4 takes to print its 48 matches. Medians of RUNS runs.
 #   bench/window_bench.sh BUILD_DIR [RUNS]
@@ -25,6 +28,8 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
+# No sound card here: the dummy driver runs the audio thread as a card would.
+export SDL_AUDIODRIVER=dummy
 
 # CPU time of every thread of PID, in nanoseconds.
 cpu_ns() {
@@ -45,13 +50,20 @@ cpu_use() {
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' /proc/"$1"/status; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: >"$tmp/bare" >"$tmp/game" >"$tmp/deal"
+: >"$tmp/bare" >"$tmp/game" >"$tmp/deal" >"$tmp/tone"
 for run in $(seq "$runs"); do
   # The bare window: mapped, then idle.
   read -r _ pid _ map _ _ < <("$build/window_probe" -- "$build/window_bare")
   sleep 1.5
   idle=$(cpu_use "$pid" 7)
   echo "$map $idle $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)" >>"$tmp/bare"
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+
+  # The bare window playing a square wave.
+  read -r _ pid _ _ _ _ < <("$build/window_probe" -- "$build/window_bare" --tone)
+  sleep 1.5
+  bare_tone=$(cpu_use "$pid" 7)
   kill "$pid"
   wait "$pid" 2>/dev/null
 
@@ -65,8 +77,13 @@ for run in $(seq "$runs"); do
   sleep 0.5
   menu=$(cpu_use "$pid" 7)
   echo "$map $blue $title $menu $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)" >>"$tmp/game"
-  xdotool type 0
+  # Level 1: the whole song (about 33 s) follows the deal.
+  xdotool type 1
   xdotool key Return
+  sleep 1.5
+  tune=$(cpu_use "$pid" 7)
+  echo "$bare_tone $tune" >>"$tmp/tone"
+  kill "$pid"
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 
   "$build/window_deal_bench" | awk '{ print $2, $4, $6 }' >>"$tmp/deal"
@@ -79,12 +96,15 @@ game_map=$(col game 1) game_blue=$(col game 2) game_title=$(col game 3) game_men
 game_rss=$(col game 5) game_thr=$(col game 6)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-echo "medians of $runs runs (CPU: microseconds of CPU a second; the bare window idles throughout)"
+echo "medians of $runs runs (CPU: microseconds of CPU a second, from schedstat; the bare window idles,"
+echo "or for the tune plays a 440 Hz square wave on a 48 kHz stream)"
 printf "%-34s %12s %12s %8s\n" "" "bare SDL2" "vokar" "ratio"
 printf "%-34s %12s %12s %8s\n" "window mapped (ms from start)" "$bare_map" "$game_map" "$(ratio "$game_map" "$bare_map")"
 printf "%-34s %12s %12s %8s\n" "title shown (ms from start)" "$bare_map" "$game_blue" "$(ratio "$game_blue" "$bare_map")"
 printf "%-34s %12s %12s %8s\n" "CPU while the title waits" "$bare_cpu" "$game_title" "$(ratio "$game_title" "$bare_cpu")"
 printf "%-34s %12s %12s %8s\n" "CPU while the menu waits" "$bare_cpu" "$game_menu" "$(ratio "$game_menu" "$bare_cpu")"
+tone_bare=$(col tone 1) tone_game=$(col tone 2)
+printf "%-34s %12s %12s %8s\n" "CPU while a tune plays" "$tone_bare" "$tone_game" "$(ratio "$tone_game" "$tone_bare")"
 printf "%-34s %12s %12s %8s\n" "peak RSS (kB)" "$bare_rss" "$game_rss" "$(ratio "$game_rss" "$bare_rss")"
 printf "%-34s %12s %12s\n" "threads" "$bare_thr" "$game_thr"
 printf "%-34s %12s %12s\n" "deal 2,4,4,4: search to count (ms)" "" "$(col deal 1)"

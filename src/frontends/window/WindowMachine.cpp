@@ -89,13 +89,16 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
   fullscreen_ = options().fullscreen;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
-                             kBaseHeight, flags);
+  int scale = 1;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = openingScale(usable.w, usable.h);
+  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kBaseWidth * scale, kBaseHeight * scale, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kBaseWidth / 4, kBaseHeight / 4);
+  SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
   if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
   {
     const std::vector<Rgb> icon = drawIcon(atlas_);
