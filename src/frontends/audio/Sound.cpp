@@ -1,13 +1,12 @@
 #include "frontends/audio/Sound.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "frontends/audio/QuietStderr.h"
 #include "frontends/audio/ToneRenderer.h"
 
 namespace vokar {
@@ -15,31 +14,6 @@ namespace vokar {
 namespace {
 
 constexpr float kFullVolumeGain = 0.25f;
-
-// Audio libraries report their probing on standard error (ALSA does so at
-// length when there is no sound card); in the terminal that would land on the
-// game's screen. Standard error goes to /dev/null while one of these lives.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 // Holds the audio thread off while the game thread changes what it reads.
 class DeviceLock {
