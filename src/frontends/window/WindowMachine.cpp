@@ -82,6 +82,25 @@ bool windowManagerRuns(SDL_Window* window) {
 #endif
 }
 
+// Where the window is on the screen, from the X server itself: with no window
+// manager SDL does not always hear of a move.
+void placeFromServer(SDL_Window* window, SDL_Rect& place) {
+#if VOKAR_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) == 0) return;
+  int x = 0, y = 0;
+  ::Window child;
+  XTranslateCoordinates(info.info.x11.display, info.info.x11.window, a.root, 0, 0, &x, &y, &child);
+  place = SDL_Rect{x, y, a.width, a.height};
+#else
+  (void)window;
+  (void)place;
+#endif
+}
+
 }  // namespace
 
 bool windowDisplayReachable() {
@@ -293,6 +312,7 @@ void WindowMachine::toggleFullscreen() {
         SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
       // Full screen is a window manager's to grant; with none there, a
       // borderless window over the whole display is the same thing.
+      placeFromServer(window_, windowed_);
       SDL_SetWindowBordered(window_, SDL_FALSE);
       SDL_SetWindowPosition(window_, display.x, display.y);
       SDL_SetWindowSize(window_, display.w, display.h);
