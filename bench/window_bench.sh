@@ -25,7 +25,8 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>/dev/null &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+[ -s "$tmp/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
 # No sound card here: the dummy driver runs the audio thread as a card would.

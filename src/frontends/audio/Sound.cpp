@@ -135,12 +135,11 @@ void Sound::attachTicker(ToneTicker* ticker) {
 }
 
 void Sound::handOver() {
-  // Whatever came due while the device opened has been ticked by the clock;
-  // the audio thread goes on from the next tick with the tone that sounds.
-  const Clocks now = clock_.now();
-  clockTicker_.sync(ticker_, now);
-  if (clockTicker_.ticking() && ticker_ != nullptr)
-    renderer_->takeOver(clockTicker_.nextTick() - now, ticker_->output().divisor);
+  // The device opened on the game thread before the clock ran any tick of
+  // the new tune: the audio thread starts it from its first sample, so the
+  // first note sounds whole and every item keeps its tick. The tune starts
+  // later by the time the open took, as it does by the device's buffer; only
+  // where the open fails does the clock go on from the player's start.
   clockTicker_.stop();
   SDL_PauseAudioDevice(device_, 0);
 }

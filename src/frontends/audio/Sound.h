@@ -6,8 +6,10 @@
 // An open device keeps its thread busy writing silence even when paused, so
 // the device is closed (and the audio subsystem quit) once nothing has
 // sounded for a short while, and opened again when the player starts or the
-// beep sounds. While it opens, the clock ticks the queue; the audio thread
-// then takes over at the very next tick, so no tick is lost or repeated.
+// beep sounds. The player's clock ticking starts first: if the device will not
+// open, the clock goes on from the player's start, as without a device; if it
+// opens, the audio thread plays the tune from its first tick, none lost or
+// run twice.
 #pragma once
 
 #include <cstdint>
@@ -81,8 +83,8 @@ class Sound {
   // when it cannot.
   bool openDevice();
   void closeDevice();
-  // The device has just opened: it takes the player over from the clock and
-  // starts.
+  // The device has just opened for a player the clock was to tick: the audio
+  // thread takes it and starts.
   void handOver();
   static void fill(void* self, std::uint8_t* stream, int length);
 

@@ -35,13 +35,6 @@ void ToneRenderer::cut() {
   carry_ = 0;
 }
 
-void ToneRenderer::takeOver(Clocks clocksToNextTick, std::uint16_t divisor) {
-  if (ticker_ == nullptr || !ticker_->running()) return;
-  ticking_ = true;
-  nextTick_ = std::clamp<Clocks>(clocksToNextTick, 0, kMelodyTickClocks) * clock_.unitsPerClock();
-  setTone(divisor, 0);
-}
-
 void ToneRenderer::render(std::int16_t* out, std::size_t count) {
   const std::uint32_t requests = beepRequests_.load(std::memory_order_acquire);
   if (requests != beepsSeen_) {

@@ -51,11 +51,6 @@ class ToneRenderer {
   // Silences the tone and the beep at once and stops ticking (same rule).
   void cut();
 
-  // Takes over a player the clock has been ticking: its next tick comes
-  // `clocksToNextTick` timer clocks after the first sample, and the item it
-  // ticked last sounds at `divisor` meanwhile. Same rule as setTicker.
-  void takeOver(Clocks clocksToNextTick, std::uint16_t divisor);
-
   // Any thread: asks for the beep; it starts with the next buffer.
   void requestBeep() { beepRequests_.fetch_add(1, std::memory_order_release); }
   // Any thread: whether a tone or the beep sounds, or the queue is ticked, as

@@ -242,6 +242,52 @@ TEST(Sound, WithoutADeviceTheClockTicksAndStderrStaysQuiet) {
   EXPECT_EQ(ticker.ticks(), silenced);
 }
 
+// A device that opened once but will not open again when the tune comes:
+// the clock ticks the tune from the player's start, and standard error stays
+// quiet.
+TEST(Sound, ADeviceGoneSinceItClosedLeavesTheTuneToTheClock) {
+  const fs::path file = tempPath("gone.raw");
+  useDiskDriver(file);
+  RealClock clock;
+  AudioRequest request;
+  request.idleClose = kClocksPerSecond / 100;
+  std::unique_ptr<Sound> sound = Sound::create(FrontendOptions{}, clock, request);
+  ASSERT_TRUE(sound->audible());
+  ListTicker ticker({{false, 60000, 2712}});
+  sound->attachTicker(&ticker);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sound->deviceOpen() && std::chrono::steady_clock::now() < deadline) {
+    sound->syncTicker();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(sound->deviceOpen());
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:97", 1);
+  std::string said;
+  Clocks before = 0, after = 0;
+  {
+    StderrCapture err(tempPath("stderr"));
+    ticker.start();
+    before = clock.now();
+    sound->tickerStarted();
+    after = clock.now();
+    said = err.text();
+  }
+  unsetenv("AUDIODEV");
+  EXPECT_EQ(said, "");
+  EXPECT_FALSE(sound->deviceOpen());
+  EXPECT_FALSE(sound->audible());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const Clocks syncBefore = clock.now();
+  sound->syncTicker();
+  const Clocks syncAfter = clock.now();
+  EXPECT_GE(ticker.ticks(), (syncBefore - after) / kMelodyTickClocks);
+  EXPECT_LE(ticker.ticks(), (syncAfter - before) / kMelodyTickClocks);
+  EXPECT_GE(ticker.ticks(), 10);
+  sound.reset();
+  fs::remove(file);
+}
+
 // Muted, or at volume 0, no device is opened at all (the disk driver writes
 // no file), nothing is said, and the tune still runs on the clock.
 TEST(Sound, MutedOpensNoDevice) {

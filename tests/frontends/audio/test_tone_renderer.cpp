@@ -11,7 +11,6 @@
 #include "CaptureAnalysis.h"
 #include "TuneItems.h"
 #include "frontends/audio/ToneRenderer.h"
-#include "platform/ClockTicker.h"
 
 namespace vokar::test {
 namespace {
@@ -256,65 +255,6 @@ TEST(ToneRenderer, CutSilencesAtOnceAndLetsTheTickerGo) {
   for (std::size_t j = 1; j < after.size(); ++j) nonzero += after[j] != 0;
   EXPECT_EQ(nonzero, 0);
   EXPECT_EQ(gone.touched, 0);
-}
-
-// Counts its ticks up to a limit, sounding one tone throughout.
-class ToneCountingTicker : public ToneTicker {
- public:
-  explicit ToneCountingTicker(long limit) : limit_(limit) {}
-  bool running() const override { return count < limit_; }
-  ToneStart tick() override {
-    ++count;
-    return {};
-  }
-  ToneOutput output() const override {
-    return {running() ? std::uint16_t{2712} : std::uint16_t{0}};
-  }
-  long count = 0;
-
- private:
-  long limit_;
-};
-
-// The clock ticks the player while the device opens, then the renderer takes
-// it over: the ticks already run are not run again, the next one falls on the
-// sample its time falls in, none is lost to the end, and the item that was
-// sounding goes on from the first sample.
-TEST(ToneRenderer, TakesOverFromTheClockAtTheNextTick) {
-  struct Case {
-    int rate;
-    Clocks openedAfter;  // clocks from the player's start to the hand-over
-  };
-  const Case cases[] = {{48000, 0},    {48000, 1000},           {48000, 2047},
-                        {44100, 2048}, {44100, 5 * 2048 + 700}, {22050, 30 * 2048 + 1}};
-  constexpr long kTicks = 600;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, opened after " << c.openedAfter);
-    ToneCountingTicker ticker(kTicks);
-    ClockTicker clock;
-    clock.started(0);
-    const long byClock = clock.sync(&ticker, c.openedAfter);
-    EXPECT_EQ(byClock, c.openedAfter / 2048);
-    const Clocks toNext = clock.nextTick() - c.openedAfter;
-    ToneRenderer r(c.rate, kAmp);
-    r.setTicker(&ticker);
-    r.takeOver(toNext, ticker.output().divisor);
-    long wrong = 0;
-    std::vector<std::int16_t> first;
-    for (std::int64_t n = 0; ticker.count < kTicks && n < 10 * c.rate; ++n) {
-      std::int16_t sample = 0;
-      r.render(&sample, 1);
-      if (n < 20) first.push_back(sample);
-      // Ticks at toNext + 2048 j clocks after the first sample's start.
-      const std::int64_t reach = (n + 1) * kClocksPerSecond - toNext * c.rate;
-      const long due = reach < 0 ? 0 : static_cast<long>(reach / (2048 * std::int64_t{c.rate})) + 1;
-      if (ticker.count - byClock != std::min<long>(due, kTicks - byClock)) ++wrong;
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(ticker.count, kTicks);
-    EXPECT_FALSE(r.ticking());
-    for (std::size_t j = 2; j < first.size(); ++j) EXPECT_NEAR(first[j], kPeak, 1.0) << j;
-  }
 }
 
 }  // namespace
