@@ -37,6 +37,16 @@ std::vector<std::int16_t> readSamples(const fs::path& path) {
   return x;
 }
 
+// The first `count` samples of a file the disk driver is still writing to
+// (as fast as it can: the rest may be large).
+std::vector<std::int16_t> readSamples(const fs::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::int16_t> x(count);
+  in.read(reinterpret_cast<char*>(x.data()), static_cast<std::streamsize>(count * 2));
+  x.resize(static_cast<std::size_t>(in.gcount()) / 2);
+  return x;
+}
+
 // Sends standard error to a file while it lives; text() is what arrived.
 class StderrCapture {
  public:
@@ -161,7 +171,10 @@ TEST_P(Capture, ClosedWhenIdleAndReopenedForTheTune) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(ticker.finished());
-    const std::vector<std::int16_t> x = readSamples(file);
+    // The tune and a second of what followed it.
+    const std::size_t tune =
+        static_cast<std::size_t>((totalTicks(items) * 2048 / kClocksPerSecond + 1) * rate);
+    const std::vector<std::int16_t> x = readSamples(file, tune);
     const double peak = volumeGain(FrontendOptions{}.volume) * 32767.0;
     const CaptureReport rep = compareCapture(x, rate, peak, items);
     ASSERT_TRUE(rep.matched) << rep.sounds << " sounds for " << rep.notes << " notes";
