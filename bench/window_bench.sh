@@ -52,44 +52,69 @@ status_kb() { awk -v k="$2:" '$1 == k { print $2 }' /proc/"$1"/status; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$tmp/bare" >"$tmp/game" >"$tmp/deal" >"$tmp/tone"
-for run in $(seq "$runs"); do
+# probe ARGS...: starts a program through window_probe (three tries: the X
+# server now and then refuses a connection under load); "pid map blue".
+probe() {
+  local out
+  for _ in 1 2 3; do
+    # Not $(...): the program keeps the pipe open for as long as it runs.
+    out=
+    read -r out < <("$build/window_probe" "$@" 2>/dev/null)
+    [ -n "$out" ] && break
+    sleep 0.5
+  done
+  awk '{ print $2, $4, $6 }' <<<"$out"
+}
+run=0
+tries=0
+while [ "$run" -lt "$runs" ] && [ "$tries" -lt $((runs * 2)) ]; do
+  tries=$((tries + 1))
   # The bare window: mapped, then idle.
-  read -r _ pid _ map _ _ < <("$build/window_probe" -- "$build/window_bare")
+  read -r pid map _ < <(probe -- "$build/window_bare")
+  [ -n "$pid" ] || continue
   sleep 1.5
   idle=$(cpu_use "$pid" 7)
-  echo "$map $idle $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)" >>"$tmp/bare"
+  bare="$map $idle $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)"
   kill "$pid"
   wait "$pid" 2>/dev/null
 
   # The bare window playing a square wave.
-  read -r _ pid _ _ _ _ < <("$build/window_probe" -- "$build/window_bare" --tone)
+  read -r pid _ _ < <(probe -- "$build/window_bare" --tone)
+  [ -n "$pid" ] || continue
   sleep 1.5
   bare_tone=$(cpu_use "$pid" 7)
   kill "$pid"
   wait "$pid" 2>/dev/null
 
   # The game: its window, its first picture (the title's blue), the title's
-  # wait, F1, the menu's wait, then 0 to end.
-  read -r _ pid _ map _ blue < <("$build/window_probe" --blue 320 240 -- "$build/vokar" --window 2>/dev/null)
+  # wait, F1, the menu's wait, then level 1, whose deal the whole song (about
+  # 33 s) follows.
+  read -r pid map blue < <(probe --blue 320 240 -- "$build/vokar" --window)
+  [ -n "$pid" ] || continue
   sleep $(awk -v b="$blue" 'BEGIN { print 1.5 - b / 1000 }')
   title=$(cpu_use "$pid" 7)
   win=$(xdotool search --name '^VOKAR$' | head -1)
   xdotool windowfocus --sync "$win" key F1
   sleep 0.5
   menu=$(cpu_use "$pid" 7)
-  echo "$map $blue $title $menu $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)" >>"$tmp/game"
-  # Level 1: the whole song (about 33 s) follows the deal.
+  game="$map $blue $title $menu $(status_kb "$pid" VmHWM) $(status_kb "$pid" Threads)"
   xdotool type 1
   xdotool key Return
   sleep 1.5
   tune=$(cpu_use "$pid" 7)
-  echo "$bare_tone $tune" >>"$tmp/tone"
   kill "$pid"
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 
-  "$build/window_deal_bench" | awk '{ print $2, $4, $6 }' >>"$tmp/deal"
+  deal=$("$build/window_deal_bench" | awk '{ print $2, $4, $6 }')
+  # A run counts only whole.
+  echo "$bare" >>"$tmp/bare"
+  echo "$game" >>"$tmp/game"
+  echo "$bare_tone $tune" >>"$tmp/tone"
+  echo "$deal" >>"$tmp/deal"
+  run=$((run + 1))
   echo "run $run done" >&2
 done
+runs=$run
 
 col() { awk -v c="$2" '{ print $c }' "$tmp/$1" | median; }
 bare_map=$(col bare 1) bare_cpu=$(col bare 2) bare_rss=$(col bare 3) bare_thr=$(col bare 4)

@@ -21,8 +21,10 @@ done
 tmp=$(mktemp -d)
 xvfb=
 game=
+wm=
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -219,5 +221,26 @@ status=$?
 [ "$status" -eq 1 ] || fail "unreachable display: status $status"
 [ "$(cat "$tmp/err")" == "vokar: cannot open display ':$n'" ] ||
   fail "unreachable display said: $(cat "$tmp/err")"
+
+echo "== under a window manager: Alt+Enter to full screen and back in the title's wait"
+if command -v openbox >/dev/null && command -v xprop >/dev/null; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  start_game
+  await wmtitle "PRESS F10 TO EXIT!"
+  xdotool keydown alt key Return keyup alt
+  await wmfull "picture 960x750 at 32,9: 0 pixels off the map, 0 lit outside" 5
+  xdotool keydown alt key Return keyup alt
+  await wmback "picture 640x475 at 0,2: 0 pixels off the map, 0 lit outside" 5
+  cells wmback 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+  kill -TERM "$game"
+  ends_with_status 143 5
+else
+  echo "(skipped: openbox or xprop is not installed)"
+fi
 
 echo "PASS"
