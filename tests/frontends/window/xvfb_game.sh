@@ -41,7 +41,8 @@ export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
 # Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Its report of the suppressions it used would be the game's standard error.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 last=
 fail() {
