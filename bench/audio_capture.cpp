@@ -6,12 +6,11 @@
 //   audio_capture OUT.raw [RATE] [--mute]
 //
 // Run it through bench/audio_capture.sh, which sets up SDL's disk driver.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -48,11 +47,22 @@ class SoundTones : public vokar::test::TestMachine::Tones {
   std::unique_ptr<Sound> sound_;
 };
 
-double cpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+// CPU time in seconds from the scheduler's nanosecond counters: of every
+// thread the process has now (`whole`), or of the calling thread. Threads
+// that ended before the call are not counted: the figure is taken while the
+// audio thread still runs.
+double cpuSeconds(bool whole) {
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    long long ns = 0;
+    in >> ns;
+    return static_cast<double>(ns) / 1e9;
+  };
+  if (!whole) return read("/proc/thread-self/schedstat");
+  double sum = 0;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/self/task"))
+    sum += read(t.path() / "schedstat");
+  return sum;
 }
 
 }  // namespace
@@ -70,8 +80,10 @@ int main(int argc, char** argv) {
   const AudioRequest request{rate, rate / 100};
 
   const auto wallStart = std::chrono::steady_clock::now();
-  const double cpuStart = cpuSeconds(RUSAGE_SELF);
-  const double gameStart = cpuSeconds(RUSAGE_THREAD);
+  const double cpuStart = cpuSeconds(true);
+  const double gameStart = cpuSeconds(false);
+  double cpu = 0;
+  double game = 0;
   long waits = 0;
   bool audible = false;
   {
@@ -87,13 +99,13 @@ int main(int argc, char** argv) {
     for (std::string_view s : vokar::test::kHalfSong) player.playMelody(s);
     // What is left after the last call returns plays out.
     while (player.queue().running()) traps.pumpUntil(machine.now() + kMelodyTickClocks * 16);
+    cpu = cpuSeconds(true) - cpuStart;
+    game = cpuSeconds(false) - gameStart;
     player.silenceMelodyPlayer();
     waits = machine.waits;
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const double cpu = cpuSeconds(RUSAGE_SELF) - cpuStart;
-  const double game = cpuSeconds(RUSAGE_THREAD) - gameStart;
   std::printf(
       "wall %.3f s; cpu: process %.3f s (%.2f %% of a core), game thread %.4f s "
       "(%.3f %%), %ld waits\n",

@@ -67,7 +67,8 @@ rows.append(("audio: length error over the half song", find(audio, r"length erro
 rows.append(("audio: CPU while a tune plays, 48 kHz", find(audio, r"^wall .*?process [\d.]+ s \(([\d.]+ % of a core)")))
 rows.append(("audio: CPU while a tune plays, muted", find(audio, r"muted[\s\S]*?process [\d.]+ s \(([\d.]+ % of a core)")))
 for label in ("window mapped (ms from start)", "title shown (ms from start)",
-              "CPU while the title waits", "CPU while the menu waits", "peak RSS (kB)", "threads"):
+              "CPU while the title waits", "CPU while the menu waits", "CPU while a tune plays",
+              "peak RSS (kB)", "threads"):
     m = re.search(r"^" + re.escape(label) + r"[ \t]+(\S+)[ \t]+(\S+)(?:[ \t]+(\S+))?", window, re.M)
     value = "-" if not m else "bare %s, vokar %s%s" % (m.group(1), m.group(2),
                                                       ", ratio " + m.group(3) if m.group(3) else "")

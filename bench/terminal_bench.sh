@@ -13,7 +13,6 @@ exec python3 - "$VOKAR" "$RUNS" <<'PY'
 import fcntl, os, pty, re, select, statistics, struct, subprocess, sys, termios, time
 
 vokar, runs = sys.argv[1], int(sys.argv[2])
-tick = os.sysconf("SC_CLK_TCK")
 
 class Pty:
     def __init__(self, argv, env):
@@ -66,14 +65,21 @@ class Pty:
                 return
 
     def cpu(self):
-        with open("/proc/%d/stat" % self.proc.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return int(fields[11]) + int(fields[12])  # utime + stime, in ticks
+        """Nanoseconds on CPU, summed over the program's threads."""
+        total = 0
+        task = "/proc/%d/task" % self.proc.pid
+        for t in os.listdir(task):
+            try:
+                with open(os.path.join(task, t, "schedstat")) as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+        return total
 
     def cpu_percent(self, seconds):
         c0, t0 = self.cpu(), time.perf_counter()
         self.pump(seconds)
-        return 100.0 * (self.cpu() - c0) / tick / (time.perf_counter() - t0)
+        return 100.0 * (self.cpu() - c0) / 1e9 / (time.perf_counter() - t0)
 
     def close(self):
         self.proc.kill()
@@ -121,8 +127,8 @@ for colorterm in ("", "truecolor"):
     print("    start to the full title screen: %7.1f ms  (runs: %s)" % (med(cols[0]), ", ".join("%.1f" % x for x in cols[0])))
     print("    bytes for the title screen:     %7d    (with the start-up modes and queries)" % med(cols[1]))
     print("    bytes for one typed key:        %7d" % med(cols[2]))
-    print("    CPU while the title waits:      %7.2f %% of a core" % med(cols[3]))
-    print("    CPU while the menu waits:       %7.2f %% of a core" % med(cols[4]))
+    print("    CPU while the title waits:      %7.3f %% of a core" % med(cols[3]))
+    print("    CPU while the menu waits:       %7.3f %% of a core" % med(cols[4]))
 ts = [tput_run() for _ in range(runs)]
 print("  reference, tput clear: start to exit %.1f ms, %d bytes" % (med([t for t, _ in ts]), med([n for _, n in ts])))
 PY

@@ -1,11 +1,12 @@
 #include "frontends/audio/Sound.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "frontends/audio/QuietStderr.h"
 #include "frontends/audio/ToneRenderer.h"
 
 namespace vokar {
@@ -13,31 +14,6 @@ namespace vokar {
 namespace {
 
 constexpr float kFullVolumeGain = 0.25f;
-
-// Audio libraries report their probing on standard error (ALSA does so at
-// length when there is no sound card); in the terminal that would land on the
-// game's screen. Standard error goes to /dev/null while one of these lives.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 // Holds the audio thread off while the game thread changes what it reads.
 class DeviceLock {
@@ -60,14 +36,18 @@ std::string silentNotice(const char* why) {
 
 }  // namespace
 
-float volumeGain(int volume) {
-  if (volume <= 0) return 0.0f;
-  if (volume > 100) volume = 100;
-  const float v = static_cast<float>(volume) / 100.0f;
-  return kFullVolumeGain * v * v;
+double volumeDecibels(int volume) {
+  constexpr double kRangeDb = 40.0;
+  return -kRangeDb * (100 - std::clamp(volume, 1, 100)) / 99.0;
 }
 
-Sound::Sound(const RealClock& clock) : clock_(clock) {}
+float volumeGain(int volume) {
+  if (volume <= 0) return 0.0f;
+  return static_cast<float>(kFullVolumeGain * std::pow(10.0, volumeDecibels(volume) / 20.0));
+}
+
+Sound::Sound(const RealClock& clock, const FrontendOptions& options, const AudioRequest& request)
+    : clock_(clock), request_(request), gain_(volumeGain(options.volume)) {}
 
 std::unique_ptr<Sound> Sound::create(const FrontendOptions& options, const RealClock& clock) {
   return create(options, clock, AudioRequest{});
@@ -75,47 +55,57 @@ std::unique_ptr<Sound> Sound::create(const FrontendOptions& options, const RealC
 
 std::unique_ptr<Sound> Sound::create(const FrontendOptions& options, const RealClock& clock,
                                      const AudioRequest& request) {
-  std::unique_ptr<Sound> sound(new Sound(clock));
-  sound->open(options, request);
+  std::unique_ptr<Sound> sound(new Sound(clock, options, request));
+  // Volume 0 is silence asked for, like muting: no device to keep busy.
+  if (options.mute || options.volume <= 0) return sound;
+  if (sound->openDevice()) {
+    sound->works_ = true;
+    SDL_PauseAudioDevice(sound->device_, 0);
+    sound->idleSince_ = clock.now();
+  }
   return sound;
 }
 
-void Sound::open(const FrontendOptions& options, const AudioRequest& request) {
-  // Volume 0 is silence asked for, like muting: no device to keep busy.
-  if (options.mute || options.volume <= 0) return;
+bool Sound::openDevice() {
   SDL_AudioSpec want{};
-  want.freq = request.sampleRate;
+  want.freq = request_.sampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = static_cast<Uint16>(request.bufferSamples);
+  want.samples = static_cast<Uint16>(request_.bufferSamples);
   want.callback = &Sound::fill;
   want.userdata = this;
   SDL_AudioSpec have{};
-  {
-    QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      notice_ = silentNotice(SDL_GetError());
-      return;
-    }
-    subsystem_ = true;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
-      notice_ = silentNotice(SDL_GetError());
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      subsystem_ = false;
-      return;
-    }
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    notice_ = silentNotice(SDL_GetError());
+    return false;
   }
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    notice_ = silentNotice(SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The next open asks for the rate this one got, so it keeps its pitch grid.
+  request_.sampleRate = have.freq;
   // The device opens paused: the renderer is in place before the first fill.
-  renderer_ = std::make_unique<ToneRenderer>(have.freq, volumeGain(options.volume));
-  SDL_PauseAudioDevice(device_, 0);
+  renderer_ = std::make_unique<ToneRenderer>(have.freq, gain_);
+  if (rendererHasTicker_) renderer_->setTicker(ticker_);
+  return true;
+}
+
+void Sound::closeDevice() {
+  if (device_ == 0) return;
+  QuietStderr quiet;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+  renderer_.reset();
+  idleSince_ = kNoDeadline;
 }
 
 Sound::~Sound() {
-  if (device_ == 0 && !subsystem_) return;
-  QuietStderr quiet;
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  closeDevice();
 }
 
 void Sound::fill(void* self, std::uint8_t* stream, int length) {
@@ -125,36 +115,75 @@ void Sound::fill(void* self, std::uint8_t* stream, int length) {
 }
 
 int Sound::sampleRate() const {
-  return renderer_ ? renderer_->sampleRate() : 0;
+  return works_ ? request_.sampleRate : 0;
+}
+
+Clocks Sound::wakeAt() const {
+  if (device_ == 0) return kNoDeadline;
+  // While something sounds, look again now and then; the game thread may be
+  // blocked for good in a wait with no deadline.
+  if (idleSince_ == kNoDeadline) return clock_.now() + request_.idleClose / 4;
+  return idleSince_ + request_.idleClose;
 }
 
 void Sound::attachTicker(ToneTicker* ticker) {
   ticker_ = ticker;
+  rendererHasTicker_ = ticker != nullptr;
   if (device_ == 0) return;
   DeviceLock lock(device_);
   renderer_->setTicker(ticker);
-  rendererHasTicker_ = ticker != nullptr;
+}
+
+void Sound::handOver() {
+  // The device opened on the game thread before the clock ran any tick of
+  // the new tune: the audio thread starts it from its first sample, so the
+  // first note sounds whole and every item keeps its tick. The tune starts
+  // later by the time the open took, as it does by the device's buffer; only
+  // where the open fails does the clock go on from the player's start.
+  clockTicker_.stop();
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void Sound::tickerStarted() {
-  if (device_ == 0) {
-    clockTicker_.started(clock_.now());
-    return;
-  }
-  // The audio thread sees the player running by itself; it only needs the
-  // ticker back if the program's end took it away.
-  if (!rendererHasTicker_ && ticker_ != nullptr) {
-    DeviceLock lock(device_);
-    renderer_->setTicker(ticker_);
+  idleSince_ = kNoDeadline;
+  if (ticker_ != nullptr && !rendererHasTicker_) {
+    // The program's end took the ticker away; a new tune gives it back.
     rendererHasTicker_ = true;
+    if (device_ != 0) {
+      DeviceLock lock(device_);
+      renderer_->setTicker(ticker_);
+    }
+  }
+  if (device_ != 0) return;  // the audio thread sees the player running by itself
+  clockTicker_.started(clock_.now());
+  if (!works_) return;
+  if (openDevice()) {
+    handOver();
+  } else {
+    works_ = false;  // gone since it last opened: the rest of the run is silent
   }
 }
 
 void Sound::syncTicker() {
-  if (device_ == 0) clockTicker_.sync(ticker_, clock_.now());
+  if (device_ == 0) {
+    clockTicker_.sync(ticker_, clock_.now());
+    return;
+  }
+  const bool busy = renderer_->busy() || (ticker_ != nullptr && ticker_->running());
+  if (busy) {
+    idleSince_ = kNoDeadline;
+    return;
+  }
+  const Clocks now = clock_.now();
+  if (idleSince_ == kNoDeadline) {
+    idleSince_ = now;
+  } else if (now - idleSince_ >= request_.idleClose) {
+    closeDevice();
+  }
 }
 
 void Sound::tickerSilenced() {
+  rendererHasTicker_ = false;
   if (device_ == 0) {
     clockTicker_.stop();
     return;
@@ -162,11 +191,18 @@ void Sound::tickerSilenced() {
   DeviceLock lock(device_);
   renderer_->cut();
   renderer_->setTicker(nullptr);
-  rendererHasTicker_ = false;
 }
 
 bool Sound::beep() {
-  if (device_ == 0) return false;
+  if (!works_) return false;
+  idleSince_ = kNoDeadline;
+  if (device_ == 0) {
+    if (!openDevice()) {
+      works_ = false;
+      return false;
+    }
+    handOver();
+  }
   renderer_->requestBeep();
   return true;
 }

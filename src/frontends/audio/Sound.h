@@ -2,6 +2,14 @@
 // as a square wave where an audio device opens, or ticked silently from the
 // clock where none does or sound is muted. Each frontend owns one and hands
 // it its Machine's ticker calls and its bell.
+//
+// An open device keeps its thread busy writing silence even when paused, so
+// the device is closed (and the audio subsystem quit) once nothing has
+// sounded for a short while, and opened again when the player starts or the
+// beep sounds. The player's clock ticking starts first: if the device will not
+// open, the clock goes on from the player's start, as without a device; if it
+// opens, the audio thread plays the tune from its first tick, none lost or
+// run twice.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +29,18 @@ class ToneRenderer;
 struct AudioRequest {
   int sampleRate = 48000;
   int bufferSamples = 512;  // about 11 ms: the queue is ticked in bursts of this
+  // How long the device stays open with nothing sounding.
+  Clocks idleClose = kClocksPerSecond;
 };
 
-// The peak of one square wave at `volume` (0-100), as a fraction of full scale:
-// loudness follows the square of the setting, and the tone and the beep
-// together stay at half of full scale at most.
+// The peak of one square wave at `volume` (0-100), as a fraction of full scale.
+// Loudness in decibels is a straight line in the setting, so equal steps
+// sound equal: 100 is the loudest (a quarter of full scale, so the tone and
+// the beep together stay at half of it), every step below is 40/99 dB
+// quieter, and 1 lies 40 dB under 100. 0 is silence.
 float volumeGain(int volume);
+// The same, in decibels relative to volume 100.
+double volumeDecibels(int volume);
 
 class Sound {
  public:
@@ -50,8 +64,13 @@ class Sound {
   // The number input's beep; false when nothing sounds it (no device, muted),
   // so the caller may ring a bell of its own.
   bool beep();
-  // Whether tones are heard (a device is open and sound is not muted).
-  bool audible() const { return device_ != 0; }
+  // Whether tones are heard (a device opened and sound is not muted).
+  bool audible() const { return works_; }
+  // Whether the device is open at the moment (it closes when idle).
+  bool deviceOpen() const { return device_ != 0; }
+  // When the frontend's wait should come back so that an idle device gets
+  // closed: kNoDeadline while it is closed.
+  Clocks wakeAt() const;
   // Why the game plays silent, for standard error once the screen is given
   // back; empty when sound works or was muted on purpose.
   std::string notice() const { return notice_; }
@@ -59,13 +78,22 @@ class Sound {
   int sampleRate() const;
 
  private:
-  explicit Sound(const RealClock& clock);
-  void open(const FrontendOptions& options, const AudioRequest& request);
+  Sound(const RealClock& clock, const FrontendOptions& options, const AudioRequest& request);
+  // Opens the device (paused) with a fresh renderer; false and the notice set
+  // when it cannot.
+  bool openDevice();
+  void closeDevice();
+  // The device has just opened for a player the clock was to tick: the audio
+  // thread takes it and starts.
+  void handOver();
   static void fill(void* self, std::uint8_t* stream, int length);
 
   const RealClock& clock_;
+  AudioRequest request_;
+  float gain_ = 0;
+  bool works_ = false;
   std::uint32_t device_ = 0;
-  bool subsystem_ = false;
+  Clocks idleSince_ = kNoDeadline;
   std::unique_ptr<ToneRenderer> renderer_;
   ClockTicker clockTicker_;
   ToneTicker* ticker_ = nullptr;

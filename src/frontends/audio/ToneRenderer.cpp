@@ -49,12 +49,42 @@ void ToneRenderer::render(std::int16_t* out, std::size_t count) {
     }
     beepEnd_ = kUnitsPerSample + beepLength_;
   }
-  for (std::size_t i = 0; i < count; ++i) {
+  auto toSample = [](float value) {
+    const float scaled = std::nearbyint(value * 32767.0f);
+    return static_cast<std::int16_t>(std::clamp(scaled, -32767.0f, 32767.0f));
+  };
+  for (std::size_t i = 0; i < count;) {
+    // Samples with no edge, no tick and nothing left over from the last step
+    // all have the same value: they are written in one go.
+    const bool mayStart = !ticking_ && ticker_ != nullptr && ticker_->running();
+    if (!mayStart && carry_ == 0) {
+      const std::int64_t next =
+          std::min({ticking_ ? nextTick_ : kNever, tone_.on ? tone_.nextEdge : kNever,
+                    beep_.on ? std::min(beep_.nextEdge, beepEnd_) : kNever});
+      const std::size_t free =
+          next == kNever ? count - i
+                         : std::min<std::size_t>(
+                               count - i, static_cast<std::size_t>((next - 1) / kUnitsPerSample));
+      if (free > 0) {
+        std::fill_n(out + i, free,
+                    toSample(amplitude_ * static_cast<float>(tone_.level + beep_.level)));
+        const std::int64_t passed = static_cast<std::int64_t>(free) * kUnitsPerSample;
+        if (ticking_) nextTick_ -= passed;
+        if (tone_.on) tone_.nextEdge -= passed;
+        if (beep_.on) {
+          beep_.nextEdge -= passed;
+          beepEnd_ -= passed;
+        }
+        i += free;
+        continue;
+      }
+    }
     float value = 0;
     renderSample(value);
-    const float scaled = std::nearbyint(value * 32767.0f);
-    out[i] = static_cast<std::int16_t>(std::clamp(scaled, -32767.0f, 32767.0f));
+    out[i++] = toSample(value);
   }
+  busy_.store(ticking_ || tone_.on || beep_.on || carry_ != 0, std::memory_order_release);
+  beepsRendered_.store(requests, std::memory_order_release);
 }
 
 void ToneRenderer::renderSample(float& value) {

@@ -53,6 +53,13 @@ class ToneRenderer {
 
   // Any thread: asks for the beep; it starts with the next buffer.
   void requestBeep() { beepRequests_.fetch_add(1, std::memory_order_release); }
+  // Any thread: whether a tone or the beep sounds, or the queue is ticked, as
+  // of the last buffer (a beep asked for counts at once).
+  bool busy() const {
+    return busy_.load(std::memory_order_acquire) ||
+           beepRequests_.load(std::memory_order_acquire) !=
+               beepsRendered_.load(std::memory_order_acquire);
+  }
 
   // Renders `count` mono samples, ticking the ticker on the way.
   void render(std::int16_t* out, std::size_t count);
@@ -100,6 +107,8 @@ class ToneRenderer {
 
   std::atomic<std::uint32_t> beepRequests_{0};
   std::uint32_t beepsSeen_ = 0;
+  std::atomic<std::uint32_t> beepsRendered_{0};
+  std::atomic<bool> busy_{false};
 };
 
 }  // namespace vokar

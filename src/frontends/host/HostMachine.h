@@ -39,6 +39,9 @@ class HostMachine : public Machine {
   // Closes the audio device now (whatever the audio library says as it
   // closes comes out here).
   void closeSound() { sound_.reset(); }
+  // When a wait should come back for the sound's sake (to close an idle
+  // audio device); kNoDeadline when it need not.
+  Clocks soundWakeAt() const { return sound_ ? sound_->wakeAt() : kNoDeadline; }
   // The beep through the sound; false when nothing sounds it.
   bool beep() { return sound().beep(); }
 

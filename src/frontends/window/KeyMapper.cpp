@@ -1,5 +1,7 @@
 #include "frontends/window/KeyMapper.h"
 
+#include <array>
+
 #include "platform/Cp437.h"
 
 namespace vokar {
@@ -13,113 +15,106 @@ std::uint8_t modsOf(Uint16 mod) {
   return m;
 }
 
-// The keypad's keys when they act as cursor keys (Num Lock off, or Shift
-// with Num Lock on); Key::None for the middle key, which then types nothing.
-Key keypadCursorKey(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_KP_8:
-      return Key::Up;
-    case SDL_SCANCODE_KP_2:
-      return Key::Down;
-    case SDL_SCANCODE_KP_4:
-      return Key::Left;
-    case SDL_SCANCODE_KP_6:
-      return Key::Right;
-    case SDL_SCANCODE_KP_7:
-      return Key::Home;
-    case SDL_SCANCODE_KP_1:
-      return Key::End;
-    case SDL_SCANCODE_KP_9:
-      return Key::PgUp;
-    case SDL_SCANCODE_KP_3:
-      return Key::PgDn;
-    case SDL_SCANCODE_KP_0:
-      return Key::Ins;
-    case SDL_SCANCODE_KP_PERIOD:
-      return Key::Del;
-    default:
-      return Key::None;
+// What each scancode means to the game, as data: the key it is wherever the
+// layout puts it, and for the keypad the character it types with Num Lock
+// and the cursor key it is without (Key::None for the middle key, which then
+// types nothing).
+struct ScancodeMeaning {
+  Key fixed = Key::None;
+  std::uint8_t keypadChar = 0;
+  Key keypadCursor = Key::None;
+};
+
+struct Fixed {
+  SDL_Scancode sc;
+  Key key;
+};
+constexpr Fixed kFixedKeys[] = {
+    {SDL_SCANCODE_RETURN, Key::Enter},
+    {SDL_SCANCODE_RETURN2, Key::Enter},
+    {SDL_SCANCODE_KP_ENTER, Key::Enter},
+    {SDL_SCANCODE_ESCAPE, Key::Esc},
+    {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+    {SDL_SCANCODE_TAB, Key::Tab},
+    {SDL_SCANCODE_INSERT, Key::Ins},
+    {SDL_SCANCODE_DELETE, Key::Del},
+    {SDL_SCANCODE_HOME, Key::Home},
+    {SDL_SCANCODE_END, Key::End},
+    {SDL_SCANCODE_PAGEUP, Key::PgUp},
+    {SDL_SCANCODE_PAGEDOWN, Key::PgDn},
+    {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_LSHIFT, Key::Shift},
+    {SDL_SCANCODE_RSHIFT, Key::Shift},
+    {SDL_SCANCODE_LCTRL, Key::Ctrl},
+    {SDL_SCANCODE_RCTRL, Key::Ctrl},
+    {SDL_SCANCODE_LALT, Key::Alt},
+    {SDL_SCANCODE_RALT, Key::Alt},
+    {SDL_SCANCODE_CAPSLOCK, Key::CapsLock},
+    {SDL_SCANCODE_NUMLOCKCLEAR, Key::NumLock},
+    {SDL_SCANCODE_SCROLLLOCK, Key::ScrollLock},
+    {SDL_SCANCODE_PAUSE, Key::Pause},
+    {SDL_SCANCODE_PRINTSCREEN, Key::PrtSc},
+    {SDL_SCANCODE_SYSREQ, Key::PrtSc},
+};
+
+struct Keypad {
+  SDL_Scancode sc;
+  char typed;
+  Key cursor;
+};
+constexpr Keypad kKeypad[] = {
+    {SDL_SCANCODE_KP_7, '7', Key::Home},
+    {SDL_SCANCODE_KP_8, '8', Key::Up},
+    {SDL_SCANCODE_KP_9, '9', Key::PgUp},
+    {SDL_SCANCODE_KP_4, '4', Key::Left},
+    {SDL_SCANCODE_KP_5, '5', Key::None},
+    {SDL_SCANCODE_KP_6, '6', Key::Right},
+    {SDL_SCANCODE_KP_1, '1', Key::End},
+    {SDL_SCANCODE_KP_2, '2', Key::Down},
+    {SDL_SCANCODE_KP_3, '3', Key::PgDn},
+    {SDL_SCANCODE_KP_0, '0', Key::Ins},
+    {SDL_SCANCODE_KP_PERIOD, '.', Key::Del},
+    // These type their character whatever Num Lock says.
+    {SDL_SCANCODE_KP_DIVIDE, '/', Key::None},
+    {SDL_SCANCODE_KP_MULTIPLY, '*', Key::None},
+    {SDL_SCANCODE_KP_MINUS, '-', Key::None},
+    {SDL_SCANCODE_KP_PLUS, '+', Key::None},
+};
+
+constexpr std::array<ScancodeMeaning, SDL_NUM_SCANCODES> buildMeanings() {
+  std::array<ScancodeMeaning, SDL_NUM_SCANCODES> m{};
+  for (int i = 0; i < 12; ++i)
+    m[SDL_SCANCODE_F1 + i].fixed = static_cast<Key>(static_cast<int>(Key::F1) + i);
+  for (const Fixed& f : kFixedKeys) m[f.sc].fixed = f.key;
+  for (const Keypad& k : kKeypad) {
+    m[k.sc].keypadChar = static_cast<std::uint8_t>(k.typed);
+    m[k.sc].keypadCursor = k.cursor;
   }
+  return m;
+}
+constexpr std::array<ScancodeMeaning, SDL_NUM_SCANCODES> kMeanings = buildMeanings();
+
+const ScancodeMeaning& meaningOf(SDL_Scancode sc) {
+  static constexpr ScancodeMeaning kNothing{};
+  return sc >= 0 && sc < SDL_NUM_SCANCODES ? kMeanings[sc] : kNothing;
 }
 
-std::uint8_t keypadChar(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_KP_0:
-      return '0';
-    case SDL_SCANCODE_KP_PERIOD:
-      return '.';
-    case SDL_SCANCODE_KP_DIVIDE:
-      return '/';
-    case SDL_SCANCODE_KP_MULTIPLY:
-      return '*';
-    case SDL_SCANCODE_KP_MINUS:
-      return '-';
-    case SDL_SCANCODE_KP_PLUS:
-      return '+';
+// The characters the keys that are no character keys type when pressed.
+std::uint8_t controlCharOf(Key key, std::uint8_t mods) {
+  switch (key) {
+    case Key::Enter:
+      return (mods & kModCtrl) ? 10 : 13;
+    case Key::Esc:
+      return 27;
+    case Key::Backspace:
+      return 8;
+    case Key::Tab:
+      return (mods & (kModShift | kModCtrl | kModAlt)) ? 0 : 9;
     default:
-      if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
-        return static_cast<std::uint8_t>('1' + (sc - SDL_SCANCODE_KP_1));
       return 0;
-  }
-}
-
-// Keys whose meaning does not depend on the layout.
-Key fixedKey(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
-    return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
-  switch (sc) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER:
-      return Key::Enter;
-    case SDL_SCANCODE_ESCAPE:
-      return Key::Esc;
-    case SDL_SCANCODE_BACKSPACE:
-      return Key::Backspace;
-    case SDL_SCANCODE_TAB:
-      return Key::Tab;
-    case SDL_SCANCODE_INSERT:
-      return Key::Ins;
-    case SDL_SCANCODE_DELETE:
-      return Key::Del;
-    case SDL_SCANCODE_HOME:
-      return Key::Home;
-    case SDL_SCANCODE_END:
-      return Key::End;
-    case SDL_SCANCODE_PAGEUP:
-      return Key::PgUp;
-    case SDL_SCANCODE_PAGEDOWN:
-      return Key::PgDn;
-    case SDL_SCANCODE_UP:
-      return Key::Up;
-    case SDL_SCANCODE_DOWN:
-      return Key::Down;
-    case SDL_SCANCODE_LEFT:
-      return Key::Left;
-    case SDL_SCANCODE_RIGHT:
-      return Key::Right;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-      return Key::Shift;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-      return Key::Ctrl;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-      return Key::Alt;
-    case SDL_SCANCODE_CAPSLOCK:
-      return Key::CapsLock;
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-      return Key::NumLock;
-    case SDL_SCANCODE_SCROLLLOCK:
-      return Key::ScrollLock;
-    case SDL_SCANCODE_PAUSE:
-      return Key::Pause;
-    case SDL_SCANCODE_PRINTSCREEN:
-    case SDL_SCANCODE_SYSREQ:
-      return Key::PrtSc;
-    default:
-      return Key::None;
   }
 }
 
@@ -184,12 +179,13 @@ KeyMapper::Action KeyMapper::key(const SDL_KeyboardEvent& e, const char* text,
     return firstChar(text, [&](std::uint8_t c) { extra.push_back(charKey(c, 0)); });
   };
 
-  if (const std::uint8_t kc = keypadChar(sc); kc != 0) {
-    const bool digitKey = keypadCursorKey(sc) != Key::None || sc == SDL_SCANCODE_KP_5;
+  const ScancodeMeaning& meaning = meaningOf(sc);
+  if (const std::uint8_t kc = meaning.keypadChar; kc != 0) {
+    const bool digitKey = meaning.keypadCursor != Key::None || sc == SDL_SCANCODE_KP_5;
     const bool numLock = (mod & KMOD_NUM) != 0;
     const bool shift = (mods & kModShift) != 0;
     if (digitKey && numLock == shift) {
-      ev.key = keypadCursorKey(sc);
+      ev.key = meaning.keypadCursor;
       spill = true;
     } else {
       ev.key = Key::Char;
@@ -197,28 +193,11 @@ KeyMapper::Action KeyMapper::key(const SDL_KeyboardEvent& e, const char* text,
       const std::uint8_t t = typed();
       ev.ch = press && !ctrl && !altCombo ? (t != 0 ? t : kc) : 0;
     }
-  } else if (const Key fk = fixedKey(sc); fk != Key::None) {
+  } else if (const Key fk = meaning.fixed; fk != Key::None) {
     ev.key = fk;
     spill = true;
     if (fk == Key::Pause && ctrl) ev.key = Key::Break;
-    if (press) {
-      switch (ev.key) {
-        case Key::Enter:
-          ev.ch = ctrl ? 10 : 13;
-          break;
-        case Key::Esc:
-          ev.ch = 27;
-          break;
-        case Key::Backspace:
-          ev.ch = 8;
-          break;
-        case Key::Tab:
-          ev.ch = (mods & (kModShift | kModCtrl | kModAlt)) ? 0 : 9;
-          break;
-        default:
-          break;
-      }
-    }
+    if (press) ev.ch = controlCharOf(ev.key, mods);
   } else {
     const SDL_Keycode sym = e.keysym.sym;
     const bool ascii = sym >= 32 && sym < 127;

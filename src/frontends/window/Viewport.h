@@ -1,7 +1,18 @@
 // Where the 640 x 350 picture goes in a window of any size: the shape of a
 // 4:3 monitor (the 350 lines fill the height that 480 square pixels would),
-// the largest whole multiple of 640 x 480 that fits, centred with black bars.
-// Smaller windows get the largest 4:3 rectangle that fits.
+// as large as fits, centred on black.
+//
+// Every character cell gets the same whole number of window pixels, and
+// inside a cell the glyph's 8 x 14 pixels map to them by nearest neighbour
+// with one pattern for every cell: a glyph looks the same on every row and in
+// every column, at any size, and stays sharp (no smoothing). Where a cell is a
+// whole multiple of 8 x 14 this is plain whole-pixel scaling; otherwise some
+// glyph pixels are one window pixel wider or taller than others, the same
+// ones in every cell. Whole cells cost at most one cell of the picture's size,
+// less than 5 % from 640 x 480 up. The one exception: a window narrower than
+// 4:3 and under 1600 pixels wide would lose more than that to whole cell
+// widths, so there the columns are spread over the whole width (rows stay
+// whole).
 #pragma once
 
 #include <cstdint>
@@ -21,13 +32,20 @@ inline constexpr int kBaseHeight = kFrameWidth * kAspectHeight / kAspectWidth;  
 
 struct Viewport {
   int x = 0, y = 0, w = 0, h = 0;  // the picture's rectangle in the window
-  // For every column and row of the rectangle, the frame pixel it shows
-  // (nearest neighbour, sampled at the pixel's centre).
+  // For every column and row of the rectangle, the frame pixel it shows.
   std::vector<std::uint16_t> srcX, srcY;
+  // The window pixels of one cell; 0 where the cells are not whole (the
+  // columns of a narrow window, or a window too small for one pixel a cell).
+  int cellW = 0, cellH = 0;
 
   bool operator==(const Viewport&) const = default;
 };
 
 Viewport fitViewport(int windowW, int windowH);
+
+// The whole scale of 640 x 480 a new window opens at on a desktop whose
+// usable area is `usableW` x `usableH`: the largest whose area is at most two
+// thirds of it and that fits inside it; at least 1.
+int openingScale(int usableW, int usableH);
 
 }  // namespace vokar

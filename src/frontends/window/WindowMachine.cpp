@@ -7,6 +7,13 @@
 #include <cstring>
 #include <future>
 
+#if VOKAR_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+#include "frontends/audio/QuietStderr.h"
 #include "frontends/window/Icon.h"
 #include "frontends/window/WindowFrontend.h"
 
@@ -32,6 +39,66 @@ void hintsForSoftwareFrames() {
   // threads and tens of megabytes for a 640 x 350 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The quit signals are the window's own (QuitSignals), with their statuses.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// Starts SDL's video with whatever its drivers say on the way kept off
+// standard error.
+bool startVideo() {
+  QuietStderr quiet;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The display the environment names, for the one line that says it cannot
+// be reached.
+std::string displayName() {
+  const char* d = std::getenv("DISPLAY");
+  if (d == nullptr || *d == '\0') d = std::getenv("WAYLAND_DISPLAY");
+  return d != nullptr ? d : "";
+}
+
+// Whether a window manager looks after the window (always so but on a bare
+// X server).
+bool windowManagerRuns(SDL_Window* window) {
+#if VOKAR_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* d = info.info.x11.display;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                     &format, &count, &after, &data);
+  if (data != nullptr) XFree(data);
+  return got == Success && type == XA_WINDOW && count == 1;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+// Where the window is on the screen, from the X server itself: with no window
+// manager SDL does not always hear of a move.
+void placeFromServer(SDL_Window* window, SDL_Rect& place) {
+#if VOKAR_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) == 0) return;
+  int x = 0, y = 0;
+  ::Window child;
+  XTranslateCoordinates(info.info.x11.display, info.info.x11.window, a.root, 0, 0, &x, &y, &child);
+  place = SDL_Rect{x, y, a.width, a.height};
+#else
+  (void)window;
+  (void)place;
+#endif
 }
 
 }  // namespace
@@ -39,7 +106,7 @@ void hintsForSoftwareFrames() {
 bool windowDisplayReachable() {
   if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return false;
   hintsForSoftwareFrames();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!startVideo()) return false;
   const bool ok = realDriver();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return ok;
@@ -54,6 +121,7 @@ std::unique_ptr<Machine> openWindowMachine(const FrontendOptions& options, std::
 WindowMachine::WindowMachine(const FrontendOptions& options) : HostMachine(options) {}
 
 WindowMachine::~WindowMachine() {
+  quitSignals_.stop();
   if (window_) SDL_DestroyWindow(window_);
   closeSound();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -64,38 +132,52 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
     error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
+  // Before any thread starts, so that every thread inherits the mask.
+  if (!quitSignals_.start()) {
+    error = "cannot set up the quit signals of the window";
+    return false;
+  }
   // The glyphs are rasterized while SDL connects to the display: both take a
   // few milliseconds, and the first picture needs both.
   std::string fontError;
   auto glyphs = std::async(std::launch::async,
                            [this, &fontError] { return atlas_.load(kEgaFontPath, fontError); });
   hintsForSoftwareFrames();
-  const bool videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const bool videoOk = startVideo();
   const std::string videoError = videoOk ? "" : SDL_GetError();
   videoStarted_ = videoOk;
   if (!glyphs.get()) {
     error = fontError;
     return false;
   }
-  if (!videoOk) {
-    error = "cannot open the display: " + videoError;
-    return false;
-  }
-  if (realDisplayOnly && !realDriver()) {
+  if (videoOk && realDisplayOnly && !realDriver() && envSet("SDL_VIDEODRIVER")) {
     error = std::string("no display: SDL offers only the ") + SDL_GetCurrentVideoDriver() +
             " video driver";
     return false;
   }
+  if (!videoOk || (realDisplayOnly && !realDriver())) {
+    // SDL fell back to a driver that shows nothing: the display named was
+    // not there.
+    const std::string name = displayName();
+    error = !name.empty() ? "cannot open display '" + name + "'"
+                          : "cannot open the display: " + videoError;
+    return false;
+  }
+  if (const Uint32 wake = SDL_RegisterEvents(1); wake != static_cast<Uint32>(-1))
+    quitSignals_.setWakeEvent(wake);
   fullscreen_ = options().fullscreen;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
-                             kBaseHeight, flags);
+  int scale = 1;
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = openingScale(usable.w, usable.h);
+  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kBaseWidth * scale, kBaseHeight * scale, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kBaseWidth / 4, kBaseHeight / 4);
+  SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
   if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
   {
     const std::vector<Rgb> icon = drawIcon(atlas_);
@@ -130,6 +212,10 @@ void WindowMachine::restoreStartupScreen() {
 
 std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
   for (;;) {
+    if (const int sig = quitSignals_.received(); sig != 0 && !quitDelivered_) {
+      quitDelivered_ = true;
+      throw QuitRequested{128 + sig};
+    }
     Clocks t = clock().now();
     if (pending_.empty() && (deadline > t || t - lastPump_ >= kPumpInterval)) {
       lastPump_ = t;
@@ -148,12 +234,14 @@ std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
     // beeps, so probing a slow or missing one never holds up the title.
     sound();
     syncTicker();
+    // An idle audio device is closed from here, so the wait comes back for it.
+    const Clocks wake = std::min(deadline, soundWakeAt());
     SDL_Event e;
     int got;
-    if (deadline == kNoDeadline) {
+    if (wake == kNoDeadline) {
       got = SDL_WaitEvent(&e);
     } else {
-      const auto left = clock().at(deadline) - std::chrono::steady_clock::now();
+      const auto left = clock().at(wake) - std::chrono::steady_clock::now();
       const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
       got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(ms, 1, INT_MAX)));
     }
@@ -198,12 +286,16 @@ void WindowMachine::handle(const SDL_Event& e) {
           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
         typed = next.text.text;
       }
-      if (mapper_.key(e.key, typed, pending_) == KeyMapper::Action::ToggleFullscreen)
-        toggleFullscreen();
+      mapped_.clear();
+      const bool toggle = mapper_.key(e.key, typed, mapped_) == KeyMapper::Action::ToggleFullscreen;
+      altHold_.feed(mapped_, toggle, pending_);
+      if (toggle) toggleFullscreen();
       break;
     }
     case SDL_TEXTINPUT:
-      mapper_.text(e.text.text, pending_);
+      mapped_.clear();
+      mapper_.text(e.text.text, mapped_);
+      altHold_.feed(mapped_, false, pending_);
       break;
     default:
       break;
@@ -212,7 +304,31 @@ void WindowMachine::handle(const SDL_Event& e) {
 
 void WindowMachine::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen_) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display;
+    if (!windowManagerRuns(window_) &&
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+      // Full screen is a window manager's to grant; with none there, a
+      // borderless window over the whole display is the same thing.
+      placeFromServer(window_, windowed_);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_RaiseWindow(window_);
+      fullscreenByHand_ = true;
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  } else if (fullscreenByHand_) {
+    fullscreenByHand_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   repaint_ = true;
 }

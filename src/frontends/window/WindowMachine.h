@@ -14,6 +14,8 @@
 #include "frontends/window/Frame.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/KeyMapper.h"
+#include "frontends/window/LoneAlt.h"
+#include "frontends/window/QuitSignals.h"
 #include "frontends/window/Viewport.h"
 #include "platform/FrontendOptions.h"
 
@@ -55,6 +57,8 @@ class WindowMachine : public HostMachine {
   void present();
   void toggleFullscreen();
 
+  QuitSignals quitSignals_;
+  bool quitDelivered_ = false;
   GlyphAtlas atlas_;
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;
@@ -63,8 +67,12 @@ class WindowMachine : public HostMachine {
   Viewport viewport_;
   std::vector<std::uint32_t> staging_;  // for window surfaces not 32 bits deep
   KeyMapper mapper_;
+  LoneAltHold altHold_;
+  std::deque<KeyEvent> mapped_;
   std::deque<KeyEvent> pending_;
   bool fullscreen_ = false;
+  bool fullscreenByHand_ = false;
+  SDL_Rect windowed_{};  // the window's place before full screen
   bool repaint_ = true;  // the window lost its contents (exposed, resized)
   std::uint32_t shownGeneration_ = 0;
   bool shownGameMode_ = false;

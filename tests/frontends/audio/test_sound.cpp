@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,16 @@ std::vector<std::int16_t> readSamples(const fs::path& path) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::int16_t> x(bytes.size() / 2);
   std::memcpy(x.data(), bytes.data(), x.size() * 2);
+  return x;
+}
+
+// The first `count` samples of a file the disk driver is still writing to
+// (as fast as it can: the rest may be large).
+std::vector<std::int16_t> readSamples(const fs::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::int16_t> x(count);
+  in.read(reinterpret_cast<char*>(x.data()), static_cast<std::streamsize>(count * 2));
+  x.resize(static_cast<std::size_t>(in.gcount()) / 2);
   return x;
 }
 
@@ -119,7 +130,87 @@ TEST_P(Capture, HalfSongThroughTheDiskDriver) {
   EXPECT_LT(rep.peak, 32767.0 / 4);
 }
 
+// Closed after its idle time, the device opens again when the tune starts,
+// and the capture of the reopened device is as exact as of one kept open:
+// the first note whole, every item on its tick. Then it closes again, and the
+// beep opens it once more.
+TEST_P(Capture, ClosedWhenIdleAndReopenedForTheTune) {
+  const int rate = GetParam();
+  const fs::path file = tempPath("reopen-" + std::to_string(rate) + ".raw");
+  useDiskDriver(file);
+  const std::vector<Item> items = halfSongItems();
+  ListTicker ticker(items);
+  RealClock clock;
+  AudioRequest request{rate, 512};
+  request.idleClose = kClocksPerSecond / 50;
+  std::string said;
+  auto idleUntilClosed = [&](Sound& sound) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound.deviceOpen() && std::chrono::steady_clock::now() < deadline) {
+      EXPECT_LE(sound.wakeAt(), clock.now() + request.idleClose);
+      sound.syncTicker();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return !sound.deviceOpen();
+  };
+  {
+    StderrCapture err(tempPath("stderr"));
+    std::unique_ptr<Sound> sound = Sound::create(FrontendOptions{}, clock, request);
+    ASSERT_TRUE(sound->audible()) << sound->notice();
+    sound->attachTicker(&ticker);
+    ASSERT_TRUE(idleUntilClosed(*sound));
+    EXPECT_EQ(sound->wakeAt(), kNoDeadline);
+    EXPECT_TRUE(sound->audible());
+    ticker.start();
+    sound->tickerStarted();
+    EXPECT_TRUE(sound->deviceOpen());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ticker.finished() && std::chrono::steady_clock::now() < deadline) {
+      sound->syncTicker();
+      EXPECT_TRUE(sound->deviceOpen());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ticker.finished());
+    // The tune and a second of what followed it.
+    const std::size_t tune =
+        static_cast<std::size_t>((totalTicks(items) * 2048 / kClocksPerSecond + 1) * rate);
+    const std::vector<std::int16_t> x = readSamples(file, tune);
+    const double peak = volumeGain(FrontendOptions{}.volume) * 32767.0;
+    const CaptureReport rep = compareCapture(x, rate, peak, items);
+    ASSERT_TRUE(rep.matched) << rep.sounds << " sounds for " << rep.notes << " notes";
+    EXPECT_LE(rep.worstStart, 1.0);
+    EXPECT_LE(rep.lengthError, 1.0);
+    EXPECT_NEAR(rep.peak, peak, 1.0);
+    ASSERT_TRUE(idleUntilClosed(*sound));
+    EXPECT_TRUE(sound->beep());
+    EXPECT_TRUE(sound->deviceOpen());
+    ASSERT_TRUE(idleUntilClosed(*sound));
+    said = err.text();
+  }
+  EXPECT_EQ(said, "");
+  fs::remove(file);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, Capture, ::testing::Values(48000, 44100));
+
+// Even steps of the setting are even steps of loudness: a straight line in
+// decibels from 100 (a quarter of full scale) down to 1, 40 dB below it.
+TEST(Sound, VolumeFollowsADecibelLine) {
+  const struct {
+    int volume;
+    double db;
+  } points[] = {{100, 0.0}, {75, -40.0 * 25 / 99}, {50, -40.0 * 50 / 99}, {1, -40.0}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.volume);
+    EXPECT_NEAR(volumeDecibels(p.volume), p.db, 1e-9);
+    EXPECT_NEAR(20 * std::log10(volumeGain(p.volume) / volumeGain(100)), p.db, 1e-4);
+  }
+  EXPECT_FLOAT_EQ(volumeGain(100), 0.25f);
+  EXPECT_EQ(volumeGain(0), 0.0f);
+  // Each step is the same ratio: the curve has no bend anywhere.
+  const double step = volumeGain(2) / volumeGain(1);
+  for (int v = 1; v < 100; ++v) EXPECT_NEAR(volumeGain(v + 1) / volumeGain(v), step, 1e-5) << v;
+}
 
 // Without a device the game plays silent on the clock: it says why (later, on
 // standard error, through the frontend), not while it probes; the beep is
@@ -162,6 +253,52 @@ TEST(Sound, WithoutADeviceTheClockTicksAndStderrStaysQuiet) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   sound->syncTicker();
   EXPECT_EQ(ticker.ticks(), silenced);
+}
+
+// A device that opened once but will not open again when the tune comes:
+// the clock ticks the tune from the player's start, and standard error stays
+// quiet.
+TEST(Sound, ADeviceGoneSinceItClosedLeavesTheTuneToTheClock) {
+  const fs::path file = tempPath("gone.raw");
+  useDiskDriver(file);
+  RealClock clock;
+  AudioRequest request;
+  request.idleClose = kClocksPerSecond / 100;
+  std::unique_ptr<Sound> sound = Sound::create(FrontendOptions{}, clock, request);
+  ASSERT_TRUE(sound->audible());
+  ListTicker ticker({{false, 60000, 2712}});
+  sound->attachTicker(&ticker);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (sound->deviceOpen() && std::chrono::steady_clock::now() < deadline) {
+    sound->syncTicker();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(sound->deviceOpen());
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:97", 1);
+  std::string said;
+  Clocks before = 0, after = 0;
+  {
+    StderrCapture err(tempPath("stderr"));
+    ticker.start();
+    before = clock.now();
+    sound->tickerStarted();
+    after = clock.now();
+    said = err.text();
+  }
+  unsetenv("AUDIODEV");
+  EXPECT_EQ(said, "");
+  EXPECT_FALSE(sound->deviceOpen());
+  EXPECT_FALSE(sound->audible());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const Clocks syncBefore = clock.now();
+  sound->syncTicker();
+  const Clocks syncAfter = clock.now();
+  EXPECT_GE(ticker.ticks(), (syncBefore - after) / kMelodyTickClocks);
+  EXPECT_LE(ticker.ticks(), (syncAfter - before) / kMelodyTickClocks);
+  EXPECT_GE(ticker.ticks(), 10);
+  sound.reset();
+  fs::remove(file);
 }
 
 // Muted, or at volume 0, no device is opened at all (the disk driver writes

@@ -203,5 +203,17 @@ TEST(WindowDisplay, AnInvisibleDriverIsNoDisplay) {
   EXPECT_NE(error.find("offscreen"), std::string::npos) << error;
 }
 
+// A display that is named but not there: one line naming it, whatever the
+// drivers SDL tried on the way said.
+TEST(WindowDisplay, AnUnreachableDisplayIsNamed) {
+  EnvVar display("DISPLAY", ":99999");
+  EnvVar wayland("WAYLAND_DISPLAY", nullptr);
+  EnvVar driver("SDL_VIDEODRIVER", nullptr);
+  EXPECT_FALSE(windowDisplayReachable());
+  std::string error;
+  EXPECT_EQ(openWindowMachine(FrontendOptions{}, error), nullptr);
+  EXPECT_EQ(error, "cannot open display ':99999'");
+}
+
 }  // namespace
 }  // namespace vokar

@@ -21,8 +21,10 @@ done
 tmp=$(mktemp -d)
 xvfb=
 game=
+wm=
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -39,7 +41,8 @@ export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
 # Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Its report of the suppressions it used would be the game's standard error.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 last=
 fail() {
@@ -96,21 +99,24 @@ background() {
   grep -qx "bg $2" "$tmp/$1.txt" || fail "$1: background $(head -1 "$tmp/$1.txt"), not $2"
 }
 
-# ends_with_status_zero SECONDS: the game exits 0 and its window goes
-ends_with_status_zero() {
+# ends_with_status STATUS SECONDS: the game exits with STATUS, its window
+# goes, and it said nothing on standard error
+ends_with_status() {
   local status
-  for _ in $(seq $(($1 * 10))); do
+  for _ in $(seq $(($2 * 10))); do
     kill -0 "$game" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$game" 2>/dev/null && fail "the game is still running after $1 s"
+  kill -0 "$game" 2>/dev/null && fail "the game is still running after $2 s"
   wait "$game"
   status=$?
   game=
-  [ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$tmp/err")"
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1; stderr: $(cat "$tmp/err")"
   xdotool search --name '^VOKAR$' >/dev/null && fail "the window outlived the game"
+  [ -s "$tmp/err" ] && fail "standard error: $(cat "$tmp/err")"
   return 0
 }
+ends_with_status_zero() { ends_with_status 0 "$1"; }
 
 echo "== the title, Shift alone, a level, a deal, F10, the farewell"
 start_game
@@ -179,5 +185,63 @@ await menu "0.quit the game" 3
 cells menu 10 1 "? 0█" "2.22"
 xdotool key Return
 ends_with_status_zero 5
+
+echo "== resized to 1000 x 700 the picture fills the height, every pixel where its cell puts it"
+start_game
+await title "PRESS F10 TO EXIT!"
+xdotool windowmove "$win" 0 0 windowsize "$win" 1000 700
+await resized "picture 960x700 at 20,0: 0 pixels off the map, 0 lit outside" 5
+cells resized 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+
+echo "== Alt+Enter in the title's wait: full screen and back, and the wait goes on"
+xdotool keydown alt key Return keyup alt
+await fullscreen "picture 960x750 at 32,9: 0 pixels off the map, 0 lit outside" 5
+cells fullscreen 5 9 "****************** VOKAR.GAM  V2.0 *******************" \
+  "cccccccccccccccccc.eeeeeeeee..eeee.ccccccccccccccccccc"
+xdotool keydown alt key Return keyup alt
+await windowed "picture 960x700 at 20,0: 0 pixels off the map, 0 lit outside" 5
+cells windowed 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+# A lone Alt is a key of the game: it ends the wait.
+xdotool keydown alt keyup alt
+await menu "0.quit the game" 3
+echo "== SIGTERM in the menu's wait: status 143, the window closed"
+kill -TERM "$game"
+ends_with_status 143 5
+
+echo "== SIGINT in the title's wait: status 130, the window closed"
+start_game
+await title "PRESS F10 TO EXIT!"
+kill -INT "$game"
+ends_with_status 130 5
+
+echo "== an unreachable display: one line that names it, status 1"
+n=99
+while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+DISPLAY=:$n "$vokar" --window >"$tmp/out" 2>"$tmp/err"
+status=$?
+[ "$status" -eq 1 ] || fail "unreachable display: status $status"
+[ "$(cat "$tmp/err")" == "vokar: cannot open display ':$n'" ] ||
+  fail "unreachable display said: $(cat "$tmp/err")"
+
+echo "== under a window manager: Alt+Enter to full screen and back in the title's wait"
+if command -v openbox >/dev/null && command -v xprop >/dev/null; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  start_game
+  await wmtitle "PRESS F10 TO EXIT!"
+  xdotool keydown alt key Return keyup alt
+  await wmfull "picture 960x750 at 32,9: 0 pixels off the map, 0 lit outside" 5
+  xdotool keydown alt key Return keyup alt
+  await wmback "picture 640x475 at 0,2: 0 pixels off the map, 0 lit outside" 5
+  cells wmback 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+  kill -TERM "$game"
+  ends_with_status 143 5
+else
+  echo "(skipped: openbox or xprop is not installed)"
+fi
 
 echo "PASS"

@@ -90,6 +90,21 @@ int main(int argc, char** argv) {
   const vokar::Palette& defaults = vokar::kDefaultPalette;
 
   std::printf("bg %06x\n", bg);
+  // Every window pixel of the picture shows the frame pixel the viewport maps
+  // it to (so every cell is drawn alike), and everything around it is black.
+  long wrong = 0, lit = 0;
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      const bool inside = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+      if (inside) {
+        wrong += key(img.at(x, y)) != key(frameRgb(v.srcX[x - v.x], v.srcY[y - v.y]));
+      } else {
+        lit += key(img.at(x, y)) != 0;
+      }
+    }
+  }
+  std::printf("picture %dx%d at %d,%d: %ld pixels off the map, %ld lit outside\n", v.w, v.h, v.x,
+              v.y, wrong, lit);
   for (int row = 0; row < vokar::kRows; ++row) {
     std::string text, colours;
     for (int col = 0; col < vokar::kCols; ++col) {
