@@ -8,13 +8,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils imagemagick tmux
+  libncurses-dev ncurses-term xterm rxvt-unicode kitty alacritty
   clang libclang-rt-14-dev clang-format clang-tidy python3
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(sox libx11-dev procps)
 fi
 if [ "${1:-}" = "--play" ]; then
-  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc)
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc)
 fi
 
 missing=()

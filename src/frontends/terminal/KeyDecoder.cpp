@@ -282,8 +282,10 @@ const ProtocolKey* protocolKey(long code) {
 }  // namespace
 
 KeyDialect keyDialectOf(const char* term) {
-  return term != nullptr && std::string_view(term).substr(0, 4) == "rxvt" ? KeyDialect::Rxvt
-                                                                          : KeyDialect::Standard;
+  const std::string_view t = term != nullptr ? term : "";
+  if (t.substr(0, 4) == "rxvt") return KeyDialect::Rxvt;
+  if (t == "linux") return KeyDialect::Linux;
+  return KeyDialect::Standard;
 }
 
 void KeyDecoder::emit(KeyEvent e, bool withRelease, DecodedInput& out) {
@@ -585,7 +587,10 @@ KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
     i += 1;
     return Parse::Done;
   }
-  if (next < 0x20 || next == 0x7f) {
+  if (next == '\t' && dialect_ == KeyDialect::Linux) {
+    // The Linux console's Shift+Tab.
+    emit(specialKey(Key::Tab, kModShift), true, out);
+  } else if (next < 0x20 || next == 0x7f) {
     controlByte(next, kModAlt, out);
   } else {
     emitText(next, kModAlt, out);

@@ -22,8 +22,9 @@ struct DecodedInput {
 
 // Where terminals disagree on what a sequence means, the decoder follows
 // the one it runs in.
-enum class KeyDialect { Standard, Rxvt };
-// rxvt-unicode (and its 256-colour entry) by TERM; every other the standard.
+enum class KeyDialect { Standard, Rxvt, Linux };
+// rxvt-unicode (and its 256-colour entry) and the Linux console by TERM;
+// every other the standard.
 KeyDialect keyDialectOf(const char* term);
 
 class KeyDecoder {

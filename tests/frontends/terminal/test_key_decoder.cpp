@@ -344,6 +344,7 @@ TEST(KeyDecoder, RxvtUnicodeKeys) {
   EXPECT_EQ(decode("\x1b[25~"), tap(key(Key::F1, kModShift)));
   EXPECT_EQ(keyDialectOf("rxvt-unicode-256color"), KeyDialect::Rxvt);
   EXPECT_EQ(keyDialectOf("xterm"), KeyDialect::Standard);
+  EXPECT_EQ(keyDialectOf("linux"), KeyDialect::Linux);
   EXPECT_EQ(keyDialectOf(nullptr), KeyDialect::Standard);
 }
 
