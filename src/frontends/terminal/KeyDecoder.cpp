@@ -611,7 +611,10 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
       if (b == kEsc) {
         const std::size_t rest = buf_.size() - i;
         if (rest < kPasteEnd.size()) {
-          if (!final && buf_.compare(i, rest, kPasteEnd.substr(0, rest)) == 0) break;
+          // Both markers are as long, and either may be cut off here.
+          if (!final && (buf_.compare(i, rest, kPasteEnd.substr(0, rest)) == 0 ||
+                         buf_.compare(i, rest, kPasteStart.substr(0, rest)) == 0))
+            break;
         } else if (buf_.compare(i, kPasteEnd.size(), kPasteEnd) == 0) {
           paste_ = false;
           pasteTail_ = true;

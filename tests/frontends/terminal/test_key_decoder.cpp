@@ -236,6 +236,9 @@ TEST(KeyDecoder, APasteCannotSteerTheGame) {
        {{0, "\x1b[200~1\x1b[201~"}, {gap / 2, "\r\x1b[21~"}},
        "1  [21~"},
       {"after a pause keys act again", {{0, "\x1b[200~1\x1b[201~"}, {gap, "\r"}}, "1|"},
+      {"a start marker inside a paste, split over reads",
+       {{0, "\x1b[200~1\x1b[200"}, {0, "~2\x1b[201~"}},
+       "12"},
       {"a second paste in the burst", {{0, "\x1b[200~1\x1b[201~\x1b[200~2\r\x1b[201~"}}, "12 "},
   };
   for (const PasteCase& c : cases) {
