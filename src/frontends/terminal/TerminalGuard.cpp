@@ -232,14 +232,14 @@ void TerminalGuard::reassertRaw() {
   ::tcsetattr(in_, TCSANOW, &raw);
 }
 
-bool TerminalGuard::take() {
+bool TerminalGuard::take(const std::string& first) {
   if (!saved_) return false;
   if (taken_) return true;
   reassertRaw();
   holdStderr();
   taken_ = true;
   armEmergency();
-  write(std::string(kEnter));
+  write(first + std::string(kEnter));
   return true;
 }
 

@@ -31,7 +31,9 @@ class TerminalGuard {
   // Raw mode, alternate screen, cursor hidden, bracketed paste. Standard
   // error is held in memory while the game has the screen, when it is the
   // terminal too.
-  bool take();
+  // `first` goes out before the game's screen is entered (queries about the
+  // user's own screen).
+  bool take(const std::string& first = {});
   // Pushes the kitty keyboard flags (popped again on the way out).
   void pushKeyboardFlags(int flags);
   // The cursor style (DECSCUSR) the terminal reported at start, set again

@@ -66,7 +66,14 @@ class TerminalMachine : public HostMachine {
       error = "cannot install the signal handlers of the terminal";
       return false;
     }
-    guard_.take();
+    // The queries go out on the user's own screen: a terminal may keep a
+    // cursor style per screen, and the one to give back is the user's.
+    // First the kitty protocol's query, then one every terminal answers:
+    // an answer to the first before the second means the protocol is
+    // there. The cursor style is asked in between (not of the Linux
+    // console, which takes ESC P for a palette of its own).
+    decoder_.expectAnswers();
+    guard_.take(askCursorStyle_ ? "\x1b[?u\x1bP$q q\x1b\\\x1b[c" : "\x1b[?u\x1b[c");
     updateSize();
     probeKeyboard();
     return true;
@@ -156,12 +163,7 @@ void TerminalMachine::take(const DecodedInput& in) {
 }
 
 void TerminalMachine::probeKeyboard() {
-  // The kitty protocol's query, then one every terminal answers: an answer
-  // to the first before the second means the protocol is there.
-  // The cursor style is asked in between, to be set again on the way out
-  // (not of the Linux console, which takes ESC P for a palette of its own).
-  decoder_.expectAnswers();
-  guard_.write(askCursorStyle_ ? "\x1b[?u\x1bP$q q\x1b\\\x1b[c" : "\x1b[?u\x1b[c");
+  // Waits for the answers to the queries sent with the screen.
   const Clocks until = clock().now() + kProbeClocks;
   while (!deviceAnswered_ && !inputClosed_ && clock().now() < until) waitInput(until, true);
   if (kittyAnswered_) {

@@ -2,7 +2,7 @@
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
 # rxvt-unicode, and kitty and alacritty with software GL, where installed
 # and they start), decoded as the game decodes them; then a short game in
-# xterm and rxvt-unicode, ended from the menu with the terminal as before.
+# each, ended from the menu with the terminal as before, cursor style too.
 # Prints the bytes each terminal sent per key. 77 (skipped) where Xvfb,
 # xdotool or every emulator is missing.
 #   xvfb_keys.sh PATH-TO-VOKAR PATH-TO-KEY-PROBE
@@ -120,11 +120,26 @@ PY
   sleep 0.3
 done
 
-# A short game in the two emulators CI has: the title, F1, level 0, status 0.
-for emu in xterm urxvt; do
-  [[ " ${started[*]} " == *" $emu "* ]] || continue
-  rm -f "$WORK/status"
-  launch "$emu" sh -c "stty -a > $WORK/stty.before; $VOKAR --terminal --mute 2>$WORK/err; echo \$? > $WORK/status; stty -a > $WORK/stty.after; sleep 30"
+# A short game in each emulator that started: the title, F1, level 0,
+# status 0, the modes as before, and the cursor style the user had set
+# (a blinking bar) still in force where the terminal can be asked for it.
+cat >"$WORK/style.py" <<'PY'
+import os, select, sys, termios, tty
+old = termios.tcgetattr(0)
+tty.setraw(0)
+os.write(1, b"\x1bP$q q\x1b\\\x1b[c")
+buf = b""
+while select.select([0], [], [], 1)[0]:
+    buf += os.read(0, 256)
+    if buf.endswith(b"c"):
+        break
+termios.tcsetattr(0, termios.TCSANOW, old)
+answer = buf.split(b"\x1b[?")[0]
+open(sys.argv[1], "wb").write(answer)
+PY
+for emu in "${started[@]}"; do
+  rm -f "$WORK/status" "$WORK/stty.after" "$WORK/style.before" "$WORK/style.after"
+  launch "$emu" sh -c "printf '\033[5 q'; stty -a > $WORK/stty.before; /usr/bin/python3 $WORK/style.py $WORK/style.before; $VOKAR --terminal --mute 2>$WORK/err; echo \$? > $WORK/status; /usr/bin/python3 $WORK/style.py $WORK/style.after; stty -a > $WORK/stty.after; sleep 30"
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   sleep 2
   xdotool key F1
@@ -138,7 +153,16 @@ for emu in xterm urxvt; do
     echo "FAIL: $emu: status $status; stderr: $(cat "$WORK/err" 2>/dev/null)"
     failures=$((failures + 1))
   fi
+  before=$(od -An -c "$WORK/style.before" 2>/dev/null | tr -s ' ')
+  after=$(od -An -c "$WORK/style.after" 2>/dev/null | tr -s ' ')
+  if [ "$before" = "$after" ]; then
+    echo "ok: $emu: the cursor style as before (answer: ${before:-none})"
+  else
+    echo "FAIL: $emu: the cursor style was '$before', is '$after'"
+    failures=$((failures + 1))
+  fi
   kill "${pids[-1]}" 2>/dev/null || true
+  sleep 0.3
 done
 
 echo "the bytes each terminal sent:"
