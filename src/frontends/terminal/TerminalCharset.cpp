@@ -80,6 +80,7 @@ TerminalCharset TerminalCharset::forCodeset(const std::string& codeset) {
   cs.codeset_ = codeset;
   const iconv_t exact = ::iconv_open(codeset.c_str(), "UTF-8");
   std::vector<char32_t> glyphs;
+  glyphs.reserve(257);
   for (int c = 0; c < 256; ++c) glyphs.push_back(cp437ToUnicode(static_cast<std::uint8_t>(c)));
   glyphs.push_back(U'\u2584');
   std::sort(glyphs.begin(), glyphs.end());

@@ -127,6 +127,7 @@ void onNotice(int sig) {
 
 // Present in the sanitizer runtimes only: a sanitizer that stops the program
 // calls it before it exits, where no signal handler would run.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name.
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace vokar {
