@@ -136,12 +136,13 @@ for colorterm in ("", "truecolor"):
     print("  colours: %s" % ("24-bit (COLORTERM=truecolor)" if colorterm else "256"))
     for i, name in enumerate(names):
         mine = [r[i] for r in results[vokar]]
-        line = "    %-40s %9.2f" % (name, med(mine))
+        form = "%.4f" if name.startswith("CPU") else "%.1f"
+        line = "    %-40s %10s" % (name, form % med(mine))
         if reference:
             ref = med([r[i] for r in results[reference]])
             ratio = ("  ratio %.2f" % (med(mine) / ref)) if ref else ""
-            line += "   reference %9.2f%s" % (ref, ratio)
-        line += "   (runs: %s)" % ", ".join("%.2f" % x for x in mine)
+            line += "   reference %10s%s" % (form % ref, ratio)
+        line += "   (runs: %s)" % ", ".join(form % x for x in mine)
         print(line)
 ts = [tput_run() for _ in range(runs)]
 print("  reference, tput clear: start to exit %.1f ms, %d bytes" % (med([t for t, _ in ts]), med([n for _, n in ts])))
