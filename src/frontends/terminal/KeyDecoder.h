@@ -44,9 +44,10 @@ class KeyDecoder {
   // without them every key is a press followed at once by its release.
   void setKittyFlags(int flags) { kittyFlags_ = flags; }
   int kittyFlags() const { return kittyFlags_; }
-  // Answers to queries (ESC P ... ESC \) are awaited until the device
-  // attributes come; at other times ESC P is Alt+Shift+P.
-  void expectAnswers() { answersExpected_ = true; }
+  // Answers to queries (ESC P ... ESC \) are awaited from this call until
+  // the device attributes come or expectAnswers(false); at other times ESC P
+  // is Alt+Shift+P.
+  void expectAnswers(bool expected = true) { answersExpected_ = expected; }
 
   void feed(std::string_view bytes, Clocks now, DecodedInput& out);
   // When the bytes held back (an Esc that may begin a sequence) are to be

@@ -166,6 +166,8 @@ void TerminalMachine::probeKeyboard() {
   // Waits for the answers to the queries sent with the screen.
   const Clocks until = clock().now() + kProbeClocks;
   while (!deviceAnswered_ && !inputClosed_ && clock().now() < until) waitInput(until, true);
+  // A terminal that never answered: what comes now is typed.
+  decoder_.expectAnswers(false);
   if (kittyAnswered_) {
     keyboardFlags_ = kKeyboardFlags;
     guard_.pushKeyboardFlags(keyboardFlags_);
