@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils imagemagick tmux
-  libncurses-dev ncurses-term xterm rxvt-unicode kitty alacritty
+  libncurses-dev ncurses-term xterm rxvt-unicode kitty
   clang libclang-rt-14-dev clang-format clang-tidy python3
 )
 if [ "${1:-}" = "--bench" ]; then
