@@ -1,7 +1,7 @@
 // The keys of real terminals: the bytes each emulator sent for the game's
-// keys (recorded under Xvfb from xterm 379, rxvt-unicode 9.30, kitty 0.26.5
-// and alacritty 0.11, the kitty protocol off), and every key that the
-// terminfo entries of the common terminals name.
+// keys (recorded under Xvfb from xterm 379, rxvt-unicode 9.30, kitty 0.26.5,
+// alacritty 0.11 and foot 1.13, the kitty protocol off), and every key that
+// the terminfo entries of the common terminals name.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,10 +31,10 @@ struct Want {
 };
 
 TEST(TerminalKeys, WhatRealEmulatorsSendForTheGamesKeys) {
-  // xterm, kitty and alacritty sent the same bytes for every key here.
+  // xterm, kitty, alacritty and foot sent the same bytes for every key here.
   struct Row {
     const char* key;
-    const char* xterm;  // and kitty, alacritty
+    const char* xterm;  // and kitty, alacritty, foot
     const char* rxvt;
     Want want;
   };
