@@ -75,11 +75,11 @@ for label in ("window mapped (ms from start)", "title shown (ms from start)",
     rows.append(("window: " + label, value))
 rows.append(("window: deal 2,4,4,4 search to count (ms)", find(window, r"search to count \(ms\)\s+(\S+)")))
 for mode, block in re.findall(r"colours: (\S+)[^\n]*\n((?:    .*\n)+)", term):
-    rows.append(("terminal %s: start to the full title (ms)" % mode, find(block, r"title screen: +([\d.]+) ms")))
-    rows.append(("terminal %s: bytes for the title screen" % mode, find(block, r"bytes for the title screen: +(\d+)")))
-    rows.append(("terminal %s: bytes for one typed key" % mode, find(block, r"one typed key: +(\d+)")))
-    rows.append(("terminal %s: CPU while the title waits" % mode, find(block, r"title waits: +(.+)$")))
-    rows.append(("terminal %s: CPU while the menu waits" % mode, find(block, r"menu waits: +(.+)$")))
+    rows.append(("terminal %s: start to the full title (ms)" % mode, find(block, r"full title screen \(ms\) +([\d.]+)")))
+    rows.append(("terminal %s: bytes for the title screen" % mode, find(block, r"bytes for the title screen +(\d+)")))
+    rows.append(("terminal %s: bytes for one typed key" % mode, find(block, r"one typed key +(\d+)")))
+    rows.append(("terminal %s: CPU while the title waits" % mode, find(block, r"title waits \(% of a core\) +([\d.]+)")))
+    rows.append(("terminal %s: CPU while the menu waits" % mode, find(block, r"menu waits \(% of a core\) +([\d.]+)")))
 rows.append(("terminal reference: tput clear", find(term, r"tput clear: (.+)$")))
 w = max(len(r[0]) for r in rows)
 for label, value in rows:

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Figures of the terminal frontend, on a pty that answers like a terminal
-# without the kitty protocol: CPU while the title and the menu wait, bytes
+# without the kitty protocol (TERM=xterm-256color, a UTF-8 locale): CPU while
+# the title and the menu wait (from /proc/PID/task/*/schedstat), bytes
 # written for the title screen and for one typed key, time from start to the
-# first full screen; `tput clear` beside it as the reference. Medians of
-# RUNS runs (default 5).
-#   bench/terminal_bench.sh [PATH-TO-VOKAR] [RUNS]
+# first full screen; `tput clear` beside it as the reference, and another
+# build of the game (REFERENCE) run alternately with it where given.
+# Medians of RUNS runs (default 5).
+#   bench/terminal_bench.sh [PATH-TO-VOKAR] [RUNS] [REFERENCE-VOKAR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 VOKAR=${1:-$here/build/vokar}
 RUNS=${2:-5}
-exec python3 - "$VOKAR" "$RUNS" <<'PY'
-import fcntl, os, pty, re, select, statistics, struct, subprocess, sys, termios, time
+REFERENCE=${3:-}
+exec python3 - "$VOKAR" "$RUNS" "$REFERENCE" <<'PY'
+import fcntl, glob, os, pty, re, select, statistics, struct, subprocess, sys, termios, time
 
-vokar, runs = sys.argv[1], int(sys.argv[2])
+vokar, runs, reference = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 
 class Pty:
     def __init__(self, argv, env):
@@ -65,12 +68,11 @@ class Pty:
                 return
 
     def cpu(self):
-        """Nanoseconds on CPU, summed over the program's threads."""
+        """Nanoseconds on a CPU, summed over the threads."""
         total = 0
-        task = "/proc/%d/task" % self.proc.pid
-        for t in os.listdir(task):
+        for path in glob.glob("/proc/%d/task/*/schedstat" % self.proc.pid):
             try:
-                with open(os.path.join(task, t, "schedstat")) as f:
+                with open(path) as f:
                     total += int(f.read().split()[0])
             except OSError:
                 pass
@@ -86,11 +88,11 @@ class Pty:
         self.proc.wait()
         os.close(self.master)
 
-def one_run(colorterm):
-    env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color"}
+def one_run(binary, colorterm):
+    env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8"}
     if colorterm:
         env["COLORTERM"] = colorterm
-    p = Pty([vokar, "--terminal", "--mute"], env)
+    p = Pty([binary, "--terminal", "--mute"], env)
     first = p.until(b"PRESS F10 TO EXIT!", 10)
     p.quiet(0.3)
     title_bytes = len(p.out)
@@ -119,16 +121,29 @@ def tput_run():
 def med(xs):
     return statistics.median(xs)
 
-print("terminal frontend, %s, median of %d runs (pty 80 x 25, no kitty protocol)" % (vokar, runs))
+binaries = [vokar] + ([reference] if reference else [])
+print("terminal frontend, median of %d runs (pty 80 x 25, no kitty protocol)" % runs)
+for b in binaries:
+    print("  %s: %s" % ("game" if b == vokar else "reference", b))
+names = ("start to the full title screen (ms)", "bytes for the title screen", "bytes for one typed key",
+         "CPU while the title waits (% of a core)", "CPU while the menu waits (% of a core)")
 for colorterm in ("", "truecolor"):
-    rs = [one_run(colorterm) for _ in range(runs)]
-    cols = list(zip(*rs))
+    # Alternating runs, so that the load of the machine falls on both alike.
+    results = {b: [] for b in binaries}
+    for _ in range(runs):
+        for b in binaries:
+            results[b].append(one_run(b, colorterm))
     print("  colours: %s" % ("24-bit (COLORTERM=truecolor)" if colorterm else "256"))
-    print("    start to the full title screen: %7.1f ms  (runs: %s)" % (med(cols[0]), ", ".join("%.1f" % x for x in cols[0])))
-    print("    bytes for the title screen:     %7d    (with the start-up modes and queries)" % med(cols[1]))
-    print("    bytes for one typed key:        %7d" % med(cols[2]))
-    print("    CPU while the title waits:      %7.3f %% of a core" % med(cols[3]))
-    print("    CPU while the menu waits:       %7.3f %% of a core" % med(cols[4]))
+    for i, name in enumerate(names):
+        mine = [r[i] for r in results[vokar]]
+        form = "%.4f" if name.startswith("CPU") else "%.1f"
+        line = "    %-40s %10s" % (name, form % med(mine))
+        if reference:
+            ref = med([r[i] for r in results[reference]])
+            ratio = ("  ratio %.2f" % (med(mine) / ref)) if ref else ""
+            line += "   reference %10s%s" % (form % ref, ratio)
+        line += "   (runs: %s)" % ", ".join(form % x for x in mine)
+        print(line)
 ts = [tput_run() for _ in range(runs)]
 print("  reference, tput clear: start to exit %.1f ms, %d bytes" % (med([t for t, _ in ts]), med([n for _, n in ts])))
 PY

@@ -15,8 +15,9 @@ if(VOKAR_SANITIZE)
   target_link_options(vokar_instrument INTERFACE -fsanitize=address,undefined)
 endif()
 if(VOKAR_FUZZ)
+  # Undefined behaviour halts the fuzzer as a crash does.
   target_compile_options(vokar_instrument INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-                                                    -fno-omit-frame-pointer)
+                                                    -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(vokar_instrument INTERFACE -fsanitize=address,undefined)
 endif()
 if(VOKAR_TSAN)

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils imagemagick tmux openbox
+  libncurses-dev ncurses-term xterm rxvt-unicode kitty
   clang libclang-rt-14-dev clang-format clang-tidy python3
   dpkg-dev file lintian
 )
@@ -22,7 +23,7 @@ if [ "${1:-}" = "--web-test" ]; then
   packages+=(emscripten binaryen nodejs chromium python3-websocket)
 fi
 if [ "${1:-}" = "--play" ]; then
-  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc)
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default
 # 30) from its committed corpus under tests/fuzz/corpus/NAME. New inputs go to
-# a scratch copy, so the tree stays clean. Any crash fails the run.
+# a scratch copy, so the tree stays clean. Any crash, and any undefined
+# behaviour (the targets are built to halt on it), fails the run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}

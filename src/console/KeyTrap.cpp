@@ -94,6 +94,7 @@ void KeyTrap::pushBuffer(const KeyEvent& e) {
   }
   buffer_[(bufHead_ + bufCount_) % kBufferSize] = e;
   ++bufCount_;
+  machine_.keyBufferRoom(kBufferSize - bufCount_);
 }
 
 std::optional<KeyEvent> KeyTrap::takeBufferedKey() {
@@ -101,12 +102,14 @@ std::optional<KeyEvent> KeyTrap::takeBufferedKey() {
   const KeyEvent e = buffer_[bufHead_];
   bufHead_ = (bufHead_ + 1) % kBufferSize;
   --bufCount_;
+  machine_.keyBufferRoom(kBufferSize - bufCount_);
   return e;
 }
 
 void KeyTrap::clearBuffer() {
   bufHead_ = 0;
   bufCount_ = 0;
+  machine_.keyBufferRoom(kBufferSize);
 }
 
 void KeyTrap::hook(const KeyEvent& e) {

@@ -3,6 +3,7 @@
 // goes through here; the backends (sim, window, terminal) implement it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ class Machine : public TonePort {
   // tone item starts or the player stops), so callers loop. Presents a
   // pending frame before blocking. Never busy-waits.
   virtual std::optional<KeyEvent> nextEvent(Clocks deadline) = 0;
+
+  // The keyboard buffer can take `keys` more keys: told whenever that
+  // changes. A backend that can hold input back (the terminal) reads no more
+  // while it is 0, so that a flood waits in the terminal instead of
+  // overflowing the buffer.
+  virtual void keyBufferRoom(std::size_t keys) { static_cast<void>(keys); }
 
   // One step of the game has run (the simulator charges its step cost).
   virtual void stepTaken() {}

@@ -42,13 +42,6 @@ bool isBlank(std::uint8_t code) {
 
 }  // namespace
 
-ColorMode colorModeFromEnv(const char* colorterm) {
-  if (colorterm != nullptr &&
-      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-    return ColorMode::Truecolor;
-  return ColorMode::Palette256;
-}
-
 int nearest256(Rgb c) {
   const int ri = nearestLevel(c.r), gi = nearestLevel(c.g), bi = nearestLevel(c.b);
   int best = 16 + 36 * ri + 6 * gi + bi;
@@ -62,6 +55,26 @@ int nearest256(Rgb c) {
     }
   }
   return best;
+}
+
+int nearestGameColor(Rgb c) {
+  int best = 0;
+  int bestDist = -1;
+  for (int i = 0; i < 16; ++i) {
+    const Rgb k = rgbOf64(kDefaultPalette[i]);
+    const int d = distance2(c, k.r, k.g, k.b);
+    if (bestDist < 0 || d < bestDist) {
+      bestDist = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int ansiOfGameColor(int color) {
+  // Blue is bit 0 of the game's colour numbers and bit 2 of ANSI's; red the
+  // other way round.
+  return (color & 8) | ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2);
 }
 
 FramePainter::Shown FramePainter::resolve(const ScreenModel& model, int row, int col) const {
@@ -89,25 +102,47 @@ FramePainter::Shown FramePainter::resolve(const ScreenModel& model, int row, int
 }
 
 void FramePainter::appendColor(std::string& out, bool foreground, Rgb c) const {
-  out += foreground ? "38;" : "48;";
-  if (mode_ == ColorMode::Truecolor) {
-    out += "2;";
-    appendNumber(out, c.r);
-    out += ';';
-    appendNumber(out, c.g);
-    out += ';';
-    appendNumber(out, c.b);
-  } else {
-    out += "5;";
-    appendNumber(out, nearest256(c));
+  switch (mode_) {
+    case ColorMode::Truecolor:
+      out += foreground ? "38;2;" : "48;2;";
+      appendNumber(out, c.r);
+      out += ';';
+      appendNumber(out, c.g);
+      out += ';';
+      appendNumber(out, c.b);
+      return;
+    case ColorMode::Palette256:
+      out += foreground ? "38;5;" : "48;5;";
+      appendNumber(out, nearest256(c));
+      return;
+    case ColorMode::Ansi16:
+    case ColorMode::Ansi8: {
+      const int ansi = ansiOfGameColor(nearestGameColor(c));
+      const bool bright = ansi >= 8;
+      if (!foreground) {
+        // A terminal of 8 colours (the Linux console) has no bright
+        // backgrounds; the game's backgrounds are all dark.
+        const bool brightBack = bright && mode_ == ColorMode::Ansi16;
+        appendNumber(out, (brightBack ? 100 : 40) + (ansi & 7));
+      } else if (mode_ == ColorMode::Ansi16) {
+        appendNumber(out, (bright ? 90 : 30) + (ansi & 7));
+      } else {
+        // Eight colours: bold is what makes them bright.
+        out += bright ? "1;" : "22;";
+        appendNumber(out, 30 + (ansi & 7));
+      }
+      return;
+    }
   }
 }
 
 void FramePainter::paint(const ScreenModel& model, int rows, int cols, std::string& out) {
   if (rows != rows_ || cols != cols_) valid_ = false;
   if (!valid_) {
-    // What lies outside the 80 x 25 cells keeps the terminal's own colours.
-    out += "\x1b[0m\x1b[2J";
+    // What lies outside the 80 x 25 cells is the black around the picture.
+    out += "\x1b[0;";
+    appendColor(out, false, Rgb{0, 0, 0});
+    out += "m\x1b[2J";
     rows_ = rows;
     cols_ = cols;
   }
@@ -131,7 +166,7 @@ void FramePainter::paint(const ScreenModel& model, int rows, int cols, std::stri
                    gap.underline == pen.underline;
         }
         if (bridge) {
-          for (int g = nextCol; g < c; ++g) appendUtf8(out, shown_[r - 1][g - 1].glyph);
+          for (int g = nextCol; g < c; ++g) charset_.append(out, shown_[r - 1][g - 1].glyph);
           nextCol = c;
         }
       }
@@ -154,7 +189,7 @@ void FramePainter::paint(const ScreenModel& model, int rows, int cols, std::stri
       }
       // Every glyph is a printable character: no byte of a cell reaches the
       // terminal as a control code.
-      appendUtf8(out, want.glyph);
+      charset_.append(out, want.glyph);
       have = want;
       nextCol = c + 1;
     }

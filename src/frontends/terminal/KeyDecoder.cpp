@@ -10,6 +10,7 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1b;
 constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr std::string_view kPasteStart = "\x1b[200~";
 
 // The kitty protocol's codes for keys that have no character.
 enum : long {
@@ -90,7 +91,8 @@ char32_t shiftOf(char32_t c) {
 
 // The modifier field of the xterm and kitty forms: 1 + a bit set.
 std::uint8_t modsOf(long field) {
-  if (field < 1) return 0;
+  // No terminal sends more than the protocol's eight modifier bits.
+  if (field < 1 || field > 256) return 0;
   const long bits = field - 1;
   std::uint8_t m = 0;
   if (bits & 1) m |= kModShift;
@@ -134,102 +136,157 @@ CsiParams parseParams(std::string_view p) {
   return out;
 }
 
-Key tildeKey(long code) {
-  switch (code) {
-    case 1:
-    case 7:
-      return Key::Home;
-    case 2:
-      return Key::Ins;
-    case 3:
-      return Key::Del;
-    case 4:
-    case 8:
-      return Key::End;
-    case 5:
-      return Key::PgUp;
-    case 6:
-      return Key::PgDn;
-    case 11:
-      return Key::F1;
-    case 12:
-      return Key::F2;
-    case 13:
-      return Key::F3;
-    case 14:
-      return Key::F4;
-    case 15:
-      return Key::F5;
-    case 17:
-      return Key::F6;
-    case 18:
-      return Key::F7;
-    case 19:
-      return Key::F8;
-    case 20:
-      return Key::F9;
-    case 21:
-      return Key::F10;
-    case 23:
-      return Key::F11;
-    case 24:
-      return Key::F12;
-    default:
-      return Key::None;
+// The numbered keys of CSI n ~ (and rxvt-unicode's $ ^ @ endings). 25-34
+// are the shifted function keys; which ones depends on the terminal: the
+// Linux console and the terminfo convention count Shift+F1 as F13 (25~),
+// rxvt-unicode counts Shift+F1 as F11 and sends 25~ for Shift+F3.
+struct NumberedKey {
+  long code;
+  Key key;
+  std::uint8_t mods;
+};
+constexpr std::array<NumberedKey, 20> kNumberedKeys{{
+    {1, Key::Home, 0}, {2, Key::Ins, 0},  {3, Key::Del, 0},  {4, Key::End, 0},  {5, Key::PgUp, 0},
+    {6, Key::PgDn, 0}, {7, Key::Home, 0}, {8, Key::End, 0},  {11, Key::F1, 0},  {12, Key::F2, 0},
+    {13, Key::F3, 0},  {14, Key::F4, 0},  {15, Key::F5, 0},  {17, Key::F6, 0},  {18, Key::F7, 0},
+    {19, Key::F8, 0},  {20, Key::F9, 0},  {21, Key::F10, 0}, {23, Key::F11, 0}, {24, Key::F12, 0},
+}};
+constexpr std::array<long, 8> kShiftedCodes{25, 26, 28, 29, 31, 32, 33, 34};
+constexpr std::array<Key, 8> kShiftedStandard{Key::F1, Key::F2, Key::F3, Key::F4,
+                                              Key::F5, Key::F6, Key::F7, Key::F8};
+constexpr std::array<Key, 8> kShiftedRxvt{Key::F3, Key::F4, Key::F5, Key::F6,
+                                          Key::F7, Key::F8, Key::F9, Key::F10};
+
+NumberedKey numberedKey(long code, KeyDialect dialect) {
+  for (const NumberedKey& k : kNumberedKeys) {
+    if (k.code == code) return k;
   }
+  for (std::size_t i = 0; i < kShiftedCodes.size(); ++i) {
+    if (kShiftedCodes[i] == code)
+      return {code, dialect == KeyDialect::Rxvt ? kShiftedRxvt[i] : kShiftedStandard[i], kModShift};
+  }
+  return {code, Key::None, 0};
 }
 
-Key letterKey(char final) {
+// rxvt-unicode's endings of the numbered keys in place of ~.
+std::uint8_t suffixMods(char final) {
   switch (final) {
-    case 'A':
-      return Key::Up;
-    case 'B':
-      return Key::Down;
-    case 'C':
-      return Key::Right;
-    case 'D':
-      return Key::Left;
-    case 'H':
-      return Key::Home;
-    case 'F':
-      return Key::End;
-    case 'P':
-      return Key::F1;
-    case 'Q':
-      return Key::F2;
-    case 'R':
-      return Key::F3;
-    case 'S':
-      return Key::F4;
-    default:
-      return Key::None;
-  }
-}
-
-// The characters of the numeric keypad in application mode (SS3 forms).
-char keypadChar(char final) {
-  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
-  switch (final) {
-    case 'j':
-      return '*';
-    case 'k':
-      return '+';
-    case 'l':
-      return ',';
-    case 'm':
-      return '-';
-    case 'n':
-      return '.';
-    case 'o':
-      return '/';
-    case 'X':
-      return '=';
+    case '$':
+      return kModShift;
+    case '^':
+      return kModCtrl;
+    case '@':
+      return kModCtrl | kModShift;
     default:
       return 0;
   }
 }
 
+// The keys named by a final letter, after CSI or SS3. Lower-case arrows are
+// rxvt-unicode's: Shift after CSI, Ctrl after SS3.
+struct LetterKey {
+  char final;
+  Key key;
+  std::uint8_t csiMods;
+  std::uint8_t ss3Mods;
+};
+constexpr std::array<LetterKey, 14> kLetterKeys{{
+    {'A', Key::Up, 0, 0},
+    {'B', Key::Down, 0, 0},
+    {'C', Key::Right, 0, 0},
+    {'D', Key::Left, 0, 0},
+    {'H', Key::Home, 0, 0},
+    {'F', Key::End, 0, 0},
+    {'P', Key::F1, 0, 0},
+    {'Q', Key::F2, 0, 0},
+    {'R', Key::F3, 0, 0},
+    {'S', Key::F4, 0, 0},
+    {'a', Key::Up, kModShift, kModCtrl},
+    {'b', Key::Down, kModShift, kModCtrl},
+    {'c', Key::Right, kModShift, kModCtrl},
+    {'d', Key::Left, kModShift, kModCtrl},
+}};
+
+const LetterKey* letterKey(char final) {
+  for (const LetterKey& k : kLetterKeys) {
+    if (k.final == final) return &k;
+  }
+  return nullptr;
+}
+
+// The characters of the numeric keypad in application mode (SS3 forms).
+constexpr std::string_view kKeypadFinals = "pqrstuvwxyjklmnoX";
+constexpr std::string_view kKeypadChars = "0123456789*+,-./=";
+
+char keypadChar(char final) {
+  const std::size_t at = kKeypadFinals.find(final);
+  return at == std::string_view::npos ? 0 : kKeypadChars[at];
+}
+
+// The kitty protocol's codes of keys that type no character, or that come
+// from the numeric keypad.
+struct ProtocolKey {
+  long code;
+  Key key;
+  char keypadChar;  // the keypad's character, where the key is one
+  bool keypad;
+};
+constexpr std::array<ProtocolKey, 38> kProtocolKeys{{
+    {kCapsLock, Key::CapsLock, 0, false},
+    {kScrollLock, Key::ScrollLock, 0, false},
+    {kNumLock, Key::NumLock, 0, false},
+    {kPrintScreen, Key::PrtSc, 0, false},
+    {kPauseKey, Key::Pause, 0, false},
+    {kLeftShift, Key::Shift, 0, false},
+    {kRightShift, Key::Shift, 0, false},
+    {kLeftControl, Key::Ctrl, 0, false},
+    {kRightControl, Key::Ctrl, 0, false},
+    {kLeftAlt, Key::Alt, 0, false},
+    {kRightAlt, Key::Alt, 0, false},
+    {kKp0, Key::Char, '0', true},
+    {kKp0 + 1, Key::Char, '1', true},
+    {kKp0 + 2, Key::Char, '2', true},
+    {kKp0 + 3, Key::Char, '3', true},
+    {kKp0 + 4, Key::Char, '4', true},
+    {kKp0 + 5, Key::Char, '5', true},
+    {kKp0 + 6, Key::Char, '6', true},
+    {kKp0 + 7, Key::Char, '7', true},
+    {kKp0 + 8, Key::Char, '8', true},
+    {kKp9, Key::Char, '9', true},
+    {kKpDecimal, Key::Char, '.', true},
+    {kKpDivide, Key::Char, '/', true},
+    {kKpMultiply, Key::Char, '*', true},
+    {kKpSubtract, Key::Char, '-', true},
+    {kKpAdd, Key::Char, '+', true},
+    {kKpEqual, Key::Char, '=', true},
+    {kKpSeparator, Key::Char, ',', true},
+    {kKpLeft, Key::Left, 0, true},
+    {kKpRight, Key::Right, 0, true},
+    {kKpUp, Key::Up, 0, true},
+    {kKpDown, Key::Down, 0, true},
+    {kKpPageUp, Key::PgUp, 0, true},
+    {kKpPageDown, Key::PgDn, 0, true},
+    {kKpHome, Key::Home, 0, true},
+    {kKpEnd, Key::End, 0, true},
+    {kKpInsert, Key::Ins, 0, true},
+    {kKpDelete, Key::Del, 0, true},
+}};
+
+const ProtocolKey* protocolKey(long code) {
+  for (const ProtocolKey& k : kProtocolKeys) {
+    if (k.code == code) return &k;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+KeyDialect keyDialectOf(const char* term) {
+  const std::string_view t = term != nullptr ? term : "";
+  if (t.substr(0, 4) == "rxvt") return KeyDialect::Rxvt;
+  if (t == "linux") return KeyDialect::Linux;
+  return KeyDialect::Standard;
+}
 
 void KeyDecoder::emit(KeyEvent e, bool withRelease, DecodedInput& out) {
   out.keys.push_back(e);
@@ -300,15 +357,6 @@ void KeyDecoder::emitCoded(long code, long shifted, long modField, long event, b
   const bool ctrl = (mods & kModCtrl) != 0;
   const bool alt = (mods & kModAlt) != 0;
   KeyEvent e;
-  auto keypadChar = [&](char c) {
-    e = charKey((ctrl || alt) ? 0 : static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c),
-                mods);
-    e.keypad = true;
-  };
-  auto keypadKey = [&](Key k) {
-    e = specialKey(k, mods);
-    e.keypad = true;
-  };
   switch (code) {
     case 13:
       e = specialKey(Key::Enter, mods, true, ctrl ? 10 : 13);
@@ -326,92 +374,23 @@ void KeyDecoder::emitCoded(long code, long shifted, long modField, long event, b
       e = specialKey(Key::Backspace, mods, true, ctrl ? 127 : 8);
       if (encoded) encodedBackspace_ = true;
       break;
-    case kCapsLock:
-      e = specialKey(Key::CapsLock, mods);
-      break;
-    case kScrollLock:
-      e = specialKey(Key::ScrollLock, mods);
-      break;
-    case kNumLock:
-      e = specialKey(Key::NumLock, mods);
-      break;
-    case kPrintScreen:
-      e = specialKey(Key::PrtSc, mods);
+    case kKpEnter:
+      e = specialKey(Key::Enter, mods, true, ctrl ? 10 : 13);
+      e.keypad = true;
       break;
     case kPauseKey:
       // Ctrl with Pause is the Break key of the game's keyboard.
       e = specialKey(ctrl ? Key::Break : Key::Pause, mods);
       break;
-    case kLeftShift:
-    case kRightShift:
-      e = specialKey(Key::Shift, mods);
-      break;
-    case kLeftControl:
-    case kRightControl:
-      e = specialKey(Key::Ctrl, mods);
-      break;
-    case kLeftAlt:
-    case kRightAlt:
-      e = specialKey(Key::Alt, mods);
-      break;
-    case kKpDecimal:
-      keypadChar('.');
-      break;
-    case kKpDivide:
-      keypadChar('/');
-      break;
-    case kKpMultiply:
-      keypadChar('*');
-      break;
-    case kKpSubtract:
-      keypadChar('-');
-      break;
-    case kKpAdd:
-      keypadChar('+');
-      break;
-    case kKpEqual:
-      keypadChar('=');
-      break;
-    case kKpSeparator:
-      keypadChar(',');
-      break;
-    case kKpEnter:
-      e = specialKey(Key::Enter, mods, true, ctrl ? 10 : 13);
-      e.keypad = true;
-      break;
-    case kKpLeft:
-      keypadKey(Key::Left);
-      break;
-    case kKpRight:
-      keypadKey(Key::Right);
-      break;
-    case kKpUp:
-      keypadKey(Key::Up);
-      break;
-    case kKpDown:
-      keypadKey(Key::Down);
-      break;
-    case kKpPageUp:
-      keypadKey(Key::PgUp);
-      break;
-    case kKpPageDown:
-      keypadKey(Key::PgDn);
-      break;
-    case kKpHome:
-      keypadKey(Key::Home);
-      break;
-    case kKpEnd:
-      keypadKey(Key::End);
-      break;
-    case kKpInsert:
-      keypadKey(Key::Ins);
-      break;
-    case kKpDelete:
-      keypadKey(Key::Del);
-      break;
     default:
-      if (code >= kKp0 && code <= kKp9) {
-        keypadChar(static_cast<char>('0' + (code - kKp0)));
+      if (const ProtocolKey* k = protocolKey(code)) {
+        if (k->key == Key::Char) {
+          const auto c = static_cast<std::uint8_t>(k->keypadChar);
+          e = charKey((ctrl || alt) ? 0 : c, c, mods);
+        } else {
+          e = specialKey(k->key, mods);
+        }
+        e.keypad = k->keypad;
         break;
       }
       // Other function keys of the protocol (F13 and up, media keys, Super,
@@ -473,6 +452,16 @@ KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
   }
   while (j < buf_.size() && buf_[j] >= 0x30 && buf_[j] <= 0x3f) ++j;
   const std::size_t paramEnd = j;
+  const std::string_view params = std::string_view(buf_).substr(i + 2, paramEnd - (i + 2));
+  const bool numbered = !params.empty() && params[0] >= '0' && params[0] <= '9';
+  // rxvt-unicode ends its shifted numbered keys with $, which is an
+  // intermediate byte elsewhere: ESC [ 7 $ is Shift+Home, complete.
+  if (numbered && j < buf_.size() && buf_[j] == '$') {
+    i = j + 1;
+    const NumberedKey k = numberedKey(parseParams(params).at(0, 0, 0), dialect_);
+    if (k.key != Key::None) emit(specialKey(k.key, k.mods | kModShift), true, out);
+    return Parse::Done;
+  }
   while (j < buf_.size() && buf_[j] >= 0x20 && buf_[j] <= 0x2f) ++j;
   if (j >= buf_.size()) return Parse::Incomplete;
   const char final = buf_[j];
@@ -481,7 +470,6 @@ KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
     i = j;
     return Parse::Done;
   }
-  const std::string_view params = std::string_view(buf_).substr(i + 2, paramEnd - (i + 2));
   const bool intermediates = paramEnd != j;
   i = j + 1;
   if (intermediates) return Parse::Done;
@@ -491,25 +479,29 @@ KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
     // Answers to the start-up queries; nothing else of the kind is asked for.
     if (params[0] == '?' && final == 'u')
       out.kittyFlags = static_cast<int>(parseParams(params.substr(1)).at(0, 0, 0));
-    if (params[0] == '?' && final == 'c') out.deviceAttributes = true;
+    if (params[0] == '?' && final == 'c') {
+      out.deviceAttributes = true;
+      answersExpected_ = false;
+    }
     return Parse::Done;
   }
   const CsiParams p = parseParams(params);
   const long modField = p.at(1, 0, 1);
   const long event = p.at(1, 1, 0);
-  if (final == '~') {
+  if (final == '~' || final == '^' || final == '@') {
     const long code = p.at(0, 0, 0);
-    if (code == 200) {
+    if (final == '~' && code == 200) {
       paste_ = true;
       pasteCr_ = false;
       return Parse::Done;
     }
-    if (code == 27) {  // xterm's modifyOtherKeys form: CSI 27 ; mods ; code ~
+    if (final == '~' && code == 27) {  // xterm's modifyOtherKeys form: CSI 27 ; mods ; code ~
       emitCoded(p.at(2, 0, 0), -1, modField, 0, false, out);
       return Parse::Done;
     }
-    const Key k = tildeKey(code);
-    if (k != Key::None) emitSequence(specialKey(k, modsOf(modField)), event, out);
+    const NumberedKey k = numberedKey(code, dialect_);
+    if (k.key != Key::None)
+      emitSequence(specialKey(k.key, k.mods | suffixMods(final) | modsOf(modField)), event, out);
     return Parse::Done;
   }
   if (final == 'u') {
@@ -520,8 +512,8 @@ KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
     emitSequence(specialKey(Key::Tab, kModShift | modsOf(modField)), event, out);
     return Parse::Done;
   }
-  const Key k = letterKey(final);
-  if (k != Key::None) emitSequence(specialKey(k, modsOf(modField)), event, out);
+  if (const LetterKey* k = letterKey(final))
+    emitSequence(specialKey(k->key, k->csiMods | modsOf(modField)), event, out);
   return Parse::Done;
 }
 
@@ -529,7 +521,8 @@ KeyDecoder::Parse KeyDecoder::ss3(std::size_t& i, DecodedInput& out) {
   std::size_t j = i + 2;
   long modField = 0;
   while (j < buf_.size() && buf_[j] >= '0' && buf_[j] <= '9') {
-    modField = modField * 10 + (buf_[j] - '0');
+    // Held below any overflow; a field this large names no modifiers.
+    if (modField < 10000000) modField = modField * 10 + (buf_[j] - '0');
     ++j;
   }
   if (j >= buf_.size()) return Parse::Incomplete;
@@ -553,8 +546,32 @@ KeyDecoder::Parse KeyDecoder::ss3(std::size_t& i, DecodedInput& out) {
     emit(e, true, out);
     return Parse::Done;
   }
-  const Key k = letterKey(final);
-  if (k != Key::None) emit(specialKey(k, mods), true, out);
+  if (const LetterKey* k = letterKey(final)) emit(specialKey(k->key, k->ss3Mods | mods), true, out);
+  return Parse::Done;
+}
+
+KeyDecoder::Parse KeyDecoder::dcs(std::size_t& i, DecodedInput& out) {
+  // The answer to the cursor style query: ESC P 1 $ r N SP q ESC \ (0 for
+  // "not understood"), ended by the string terminator.
+  constexpr std::size_t kLongest = 64;
+  const std::size_t end = buf_.find("\x1b\\", i + 2);
+  if (end == std::string::npos) {
+    if (buf_.size() - i < kLongest) return Parse::Incomplete;
+    i += 2;  // no answer after all: drop its start
+    return Parse::Done;
+  }
+  const std::string_view body = std::string_view(buf_).substr(i + 2, end - (i + 2));
+  i = end + 2;
+  if (body.size() >= 5 && body.substr(0, 3) == "1$r" && body.substr(body.size() - 2) == " q") {
+    const std::string_view n = body.substr(3, body.size() - 5);
+    int style = 0;
+    bool digits = !n.empty() && n.size() <= 2;
+    for (char c : n) {
+      digits = digits && c >= '0' && c <= '9';
+      if (digits) style = style * 10 + (c - '0');
+    }
+    if (digits) out.cursorStyle = style;
+  }
   return Parse::Done;
 }
 
@@ -563,12 +580,17 @@ KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
   const auto next = static_cast<unsigned char>(buf_[i + 1]);
   if (next == '[') return csi(i, out);
   if (next == 'O') return ss3(i, out);
+  // ESC P is Alt+Shift+P too: taken as an answer only while one is awaited.
+  if (next == 'P' && answersExpected_) return dcs(i, out);
   if (next == kEsc || next >= 0x80) {
     emit(specialKey(Key::Esc, 0, true, 27), true, out);
     i += 1;
     return Parse::Done;
   }
-  if (next < 0x20 || next == 0x7f) {
+  if (next == '\t' && dialect_ == KeyDialect::Linux) {
+    // The Linux console's Shift+Tab.
+    emit(specialKey(Key::Tab, kModShift), true, out);
+  } else if (next < 0x20 || next == 0x7f) {
     controlByte(next, kModAlt, out);
   } else {
     emitText(next, kModAlt, out);
@@ -582,15 +604,26 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
   auto blank = [&] { emit(charKey(' ', ' '), true, out); };
   while (i < buf_.size()) {
     const auto b = static_cast<unsigned char>(buf_[i]);
-    if (paste_) {
+    if (paste_ || pasteTail_) {
       // Pasted text is typed, never obeyed: control characters become blanks.
+      // An end marker is no proof that the paste ended: pasted text may hold
+      // one. What follows it in the same burst is still pasted text.
       if (b == kEsc) {
         const std::size_t rest = buf_.size() - i;
         if (rest < kPasteEnd.size()) {
-          if (buf_.compare(i, rest, kPasteEnd.substr(0, rest)) == 0) break;
+          // Both markers are as long, and either may be cut off here.
+          if (!final && (buf_.compare(i, rest, kPasteEnd.substr(0, rest)) == 0 ||
+                         buf_.compare(i, rest, kPasteStart.substr(0, rest)) == 0))
+            break;
         } else if (buf_.compare(i, kPasteEnd.size(), kPasteEnd) == 0) {
           paste_ = false;
+          pasteTail_ = true;
           i += kPasteEnd.size();
+          continue;
+        } else if (buf_.compare(i, kPasteStart.size(), kPasteStart) == 0) {
+          paste_ = true;
+          pasteTail_ = false;
+          i += kPasteStart.size();
           continue;
         }
       }
@@ -638,7 +671,7 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
     }
     const char32_t cp = ch.codePoint;
     i += ch.length;
-    if (paste_ && cp >= 0x80 && cp < 0xA0) {
+    if ((paste_ || pasteTail_) && cp >= 0x80 && cp < 0xA0) {
       blank();
     } else {
       emitText(cp, 0, out);
@@ -648,6 +681,9 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
 }
 
 void KeyDecoder::feed(std::string_view bytes, Clocks now, DecodedInput& out) {
+  // A pause in the input ends the burst that an end marker stood in.
+  if (pasteTail_ && now - lastInput_ >= kBurstGap) pasteTail_ = false;
+  lastInput_ = now;
   const std::size_t heldBefore = buf_.size();
   buf_.append(bytes);
   const std::size_t total = buf_.size();
@@ -657,12 +693,22 @@ void KeyDecoder::feed(std::string_view bytes, Clocks now, DecodedInput& out) {
 }
 
 Clocks KeyDecoder::flushDeadline() const {
-  if (buf_.empty() || paste_) return kNoDeadline;
+  // A paste whose end never comes ends by itself once the input is quiet.
+  if (paste_) return lastInput_ + kPasteTimeout;
+  if (buf_.empty()) return kNoDeadline;
   return heldSince_ + kEscTimeout;
 }
 
 void KeyDecoder::flush(Clocks now, DecodedInput& out) {
-  if (now >= flushDeadline()) run(out, true);
+  if (now < flushDeadline()) return;
+  if (paste_) {
+    // What was held of a would-be end marker is typed too.
+    run(out, true);
+    paste_ = false;
+    pasteTail_ = false;
+    return;
+  }
+  run(out, true);
 }
 
 }  // namespace vokar

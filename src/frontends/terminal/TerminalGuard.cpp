@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -20,7 +21,10 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b
 // And back out: the keyboard flags are popped while still on the alternate
 // screen, which has a stack of its own.
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
-constexpr std::string_view kLeave = "\x1b[?2004l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+// The cursor is shown on both screens: some terminals keep its visibility
+// per screen. Its shape is left alone: the game never changes it, and no
+// sequence means "the user's own shape" in every terminal.
+constexpr std::string_view kLeave = "\x1b[?2004l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[?25h";
 
 // What a signal handler may need to give the terminal back with. Filled in
 // by the game's thread before it is armed; read only by the handlers.
@@ -29,7 +33,7 @@ struct Emergency {
   int inFd = -1;
   int outFd = -1;
   termios modes{};
-  std::array<char, 64> bytes{};
+  std::array<char, 96> bytes{};
   std::size_t length = 0;
   int heldFile = -1;
   int realStderr = -1;
@@ -39,9 +43,14 @@ Emergency g_emergency;
 int g_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_quit = 0;
 
-constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGHUP, SIGINT};
+// Every signal whose default is to end the program: each ends the game in
+// order. The real-time signals are added when the handlers are installed.
+constexpr std::array<int, 14> kQuitSignals{SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,  SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,
+                                           SIGXFSZ, SIGPOLL, SIGPWR,    SIGSTKFLT};
 constexpr std::array<int, 3> kNoticeSignals{SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> kFaultSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 7> kFaultSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                           SIGILL,  SIGTRAP, SIGSYS};
 std::array<struct sigaction, 65> g_previous{};
 std::array<bool, 65> g_installed{};
 
@@ -113,6 +122,17 @@ void onNotice(int sig) {
   errno = savedErrno;
 }
 
+}  // namespace
+}  // namespace vokar
+
+// Present in the sanitizer runtimes only: a sanitizer that stops the program
+// calls it before it exits, where no signal handler would run.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace vokar {
+namespace {
+
 void onFault(int sig) {
   emergencyRestore();
   // Die of it as before, through whatever handled it before us.
@@ -173,13 +193,24 @@ void TerminalGuard::releaseStderr() {
   heldFile_ = -1;
 }
 
-void TerminalGuard::armEmergency() {
-  g_emergency.armed = 0;
+std::string TerminalGuard::leaveBytes() const {
   std::string bytes;
   if (kittyFlags_ != 0) bytes += kPopKeyboard;
   bytes += kLeave;
-  std::memcpy(g_emergency.bytes.data(), bytes.data(), bytes.size());
-  g_emergency.length = bytes.size();
+  if (cursorStyle_ >= 0) bytes += "\x1b[" + std::to_string(cursorStyle_) + " q";
+  return bytes;
+}
+
+void TerminalGuard::setCursorStyle(int style) {
+  cursorStyle_ = style >= 0 && style <= 99 ? style : -1;
+  armEmergency();
+}
+
+void TerminalGuard::armEmergency() {
+  g_emergency.armed = 0;
+  const std::string bytes = leaveBytes();
+  g_emergency.length = std::min(bytes.size(), g_emergency.bytes.size());
+  std::memcpy(g_emergency.bytes.data(), bytes.data(), g_emergency.length);
   g_emergency.inFd = in_;
   g_emergency.outFd = out_;
   g_emergency.modes = original_;
@@ -202,14 +233,14 @@ void TerminalGuard::reassertRaw() {
   ::tcsetattr(in_, TCSANOW, &raw);
 }
 
-bool TerminalGuard::take() {
+bool TerminalGuard::take(const std::string& first) {
   if (!saved_) return false;
   if (taken_) return true;
   reassertRaw();
   holdStderr();
   taken_ = true;
   armEmergency();
-  write(std::string(kEnter));
+  write(first + std::string(kEnter));
   return true;
 }
 
@@ -223,10 +254,7 @@ void TerminalGuard::pushKeyboardFlags(int flags) {
 void TerminalGuard::giveBack() {
   if (!taken_) return;
   g_emergency.armed = 0;
-  std::string bytes;
-  if (kittyFlags_ != 0) bytes += kPopKeyboard;
-  bytes += kLeave;
-  write(bytes);
+  write(leaveBytes());
   ::tcsetattr(in_, TCSADRAIN, &original_);
   kittyFlags_ = 0;
   taken_ = false;
@@ -260,8 +288,11 @@ bool TerminalGuard::installSignals() {
   g_quit = 0;
   bool ok = true;
   for (int s : kQuitSignals) ok = install(s, onQuit, true) && ok;
+  for (int s = SIGRTMIN; s <= SIGRTMAX && s < static_cast<int>(g_installed.size()); ++s)
+    ok = install(s, onQuit, true) && ok;
   for (int s : kNoticeSignals) ok = install(s, onNotice, s == SIGTSTP) && ok;
   for (int s : kFaultSignals) ok = install(s, onFault, false) && ok;
+  if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(emergencyRestore);
   signalsInstalled_ = true;
   return ok;
 }

@@ -13,7 +13,7 @@ namespace vokar {
 // What the handlers tell the machine, through its self-pipe.
 enum class TerminalSignal : unsigned char {
   None = 0,
-  Quit,     // SIGTERM, SIGHUP, SIGINT: end in order
+  Quit,     // every terminating signal (SIGTERM, SIGHUP, SIGINT, ...): end in order
   Resize,   // SIGWINCH
   Suspend,  // SIGTSTP
   Resume,   // SIGCONT
@@ -31,9 +31,14 @@ class TerminalGuard {
   // Raw mode, alternate screen, cursor hidden, bracketed paste. Standard
   // error is held in memory while the game has the screen, when it is the
   // terminal too.
-  bool take();
+  // `first` goes out before the game's screen is entered (queries about the
+  // user's own screen).
+  bool take(const std::string& first = {});
   // Pushes the kitty keyboard flags (popped again on the way out).
   void pushKeyboardFlags(int flags);
+  // The cursor style (DECSCUSR) the terminal reported at start, set again
+  // on the way out.
+  void setCursorStyle(int style);
   // Undoes take(): the screen and modes as they were. Idempotent.
   void giveBack();
   // Puts standard error back and shows what was held of it.
@@ -47,7 +52,7 @@ class TerminalGuard {
   bool installSignals();
   void removeSignals();
   int signalFd() const;
-  // The signal that asked for the end (SIGTERM, SIGHUP, SIGINT), or 0.
+  // The signal that asked for the end, or 0.
   static int quitSignal();
   static void clearQuitSignal();
   // Stops the process as SIGTSTP would, with the terminal given back, and
@@ -59,6 +64,7 @@ class TerminalGuard {
 
  private:
   void armEmergency();
+  std::string leaveBytes() const;
   void holdStderr();
 
   int in_;
@@ -67,6 +73,7 @@ class TerminalGuard {
   bool taken_ = false;
   bool outputDead_ = false;
   int kittyFlags_ = 0;
+  int cursorStyle_ = -1;
   termios original_{};
   int heldFile_ = -1;
   int realStderr_ = -1;

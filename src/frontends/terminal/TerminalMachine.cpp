@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "frontends/terminal/KeyDecoder.h"
 #include "frontends/terminal/TerminalFrontend.h"
 #include "frontends/terminal/TerminalGuard.h"
+#include "frontends/terminal/TerminalInfo.h"
 
 namespace vokar {
 namespace {
@@ -25,14 +27,23 @@ constexpr Clocks kProbeClocks = kClocksPerSecond / 5;
 // tells the character it types) and every key as an escape sequence (so
 // that modifier keys alone and releases arrive).
 constexpr int kKeyboardFlags = 1 | 2 | 4 | 8;
-constexpr const char* kTooSmall = "the terminal must be at least 80 x 25";
+// At most one bell byte in this long, however many keys beep.
+constexpr Clocks kBellClocks = kClocksPerSecond / 10;
+// Decoded keys held at most before the terminal is read again.
+constexpr std::size_t kQueueLimit = 256;
+
+std::string sizeText(int cols, int rows) {
+  return std::to_string(cols) + " x " + std::to_string(rows);
+}
 
 class TerminalMachine : public HostMachine {
  public:
-  explicit TerminalMachine(const FrontendOptions& options)
+  TerminalMachine(const FrontendOptions& options, const TerminalInfo& info)
       : HostMachine(options),
-        painter_(colorModeFromEnv(std::getenv("COLORTERM"))),
-        guard_(STDIN_FILENO, STDOUT_FILENO) {
+        decoder_(keyDialectOf(info.term.c_str())),
+        painter_(colorModeOf(info, std::getenv("COLORTERM")), TerminalCharset::fromEnvironment()),
+        guard_(STDIN_FILENO, STDOUT_FILENO),
+        askCursorStyle_(info.term != "linux") {
     // Sound first: an audio library that talks on standard error must do
     // so before the game's screen is up.
     sound();
@@ -55,7 +66,14 @@ class TerminalMachine : public HostMachine {
       error = "cannot install the signal handlers of the terminal";
       return false;
     }
-    guard_.take();
+    // The queries go out on the user's own screen: a terminal may keep a
+    // cursor style per screen, and the one to give back is the user's.
+    // First the kitty protocol's query, then one every terminal answers:
+    // an answer to the first before the second means the protocol is
+    // there. The cursor style is asked in between (not of the Linux
+    // console, which takes ESC P for a palette of its own).
+    decoder_.expectAnswers();
+    guard_.take(askCursorStyle_ ? "\x1b[?u\x1bP$q q\x1b\\\x1b[c" : "\x1b[?u\x1b[c");
     updateSize();
     probeKeyboard();
     return true;
@@ -66,17 +84,23 @@ class TerminalMachine : public HostMachine {
   bool enterGameMode() override {
     updateSize();
     tooSmall_ = rows_ < kRows || cols_ < kCols;
+    inGame_ = !tooSmall_;
     return !tooSmall_;
   }
+  void keyBufferRoom(std::size_t keys) override { keyRoom_ = keys; }
   void screenChanged() override { dirty_ = true; }
   void restoreStartupScreen() override { guard_.giveBack(); }
   std::string deferredNotice() const override {
-    if (tooSmall_) return kTooSmall;
+    if (tooSmall_)
+      return "the terminal is " + sizeText(cols_, rows_) + "; it must be at least 80 x 25";
     return HostMachine::deferredNotice();
   }
   void bell() override {
     if (beep()) return;
-    if (guard_.taken()) guard_.write("\a");
+    const Clocks now = clock().now();
+    if (!guard_.taken() || now - lastBell_ < kBellClocks) return;
+    lastBell_ = now;
+    guard_.write("\a");
   }
 
  private:
@@ -86,7 +110,13 @@ class TerminalMachine : public HostMachine {
   void take(const DecodedInput& in);
   // Waits until input or a signal arrives or `until` passes, then reads
   // what came. Returns at once for `until` in the past.
-  void waitInput(Clocks until);
+  void waitInput(Clocks until, bool readTerminal);
+  // Whether the next queued event may go to the game now: a press only while
+  // the keyboard buffer has room, or when the game waits for one (a key ends
+  // a wait, or a pause, whether or not the buffer can take it).
+  bool deliverable(bool waiting) const {
+    return !queue_.empty() && (!queue_.front().press || keyRoom_ > 0 || waiting);
+  }
   void handleSignals();
   void resume();
 
@@ -98,6 +128,11 @@ class TerminalMachine : public HostMachine {
   int rows_ = kRows;
   int cols_ = kCols;
   bool tooSmall_ = false;
+  bool inGame_ = false;       // the game's screen mode was taken
+  bool noticeShown_ = false;  // the terminal is too small and says so
+  bool askCursorStyle_ = true;
+  std::size_t keyRoom_ = SIZE_MAX;
+  Clocks lastBell_ = -kBellClocks;
   bool dirty_ = true;
   Clocks lastFrame_ = -kFrameClocks;
   int keyboardFlags_ = 0;
@@ -124,14 +159,15 @@ void TerminalMachine::take(const DecodedInput& in) {
     if (keyboardFlags_ != 0) decoder_.setKittyFlags(*in.kittyFlags);
   }
   if (in.deviceAttributes) deviceAnswered_ = true;
+  if (in.cursorStyle) guard_.setCursorStyle(*in.cursorStyle);
 }
 
 void TerminalMachine::probeKeyboard() {
-  // The kitty protocol's query, then one every terminal answers: an answer
-  // to the first before the second means the protocol is there.
-  guard_.write("\x1b[?u\x1b[c");
+  // Waits for the answers to the queries sent with the screen.
   const Clocks until = clock().now() + kProbeClocks;
-  while (!deviceAnswered_ && !inputClosed_ && clock().now() < until) waitInput(until);
+  while (!deviceAnswered_ && !inputClosed_ && clock().now() < until) waitInput(until, true);
+  // A terminal that never answered: what comes now is typed.
+  decoder_.expectAnswers(false);
   if (kittyAnswered_) {
     keyboardFlags_ = kKeyboardFlags;
     guard_.pushKeyboardFlags(keyboardFlags_);
@@ -144,6 +180,18 @@ void TerminalMachine::present(Clocks now) {
   dirty_ = false;
   lastFrame_ = now;
   if (model_ == nullptr || !guard_.taken()) return;
+  if (inGame_ && (rows_ < kRows || cols_ < kCols)) {
+    // Too small for the picture: one line says so until it is big enough.
+    if (noticeShown_) return;
+    noticeShown_ = true;
+    std::string notice =
+        "vokar: the terminal is " + sizeText(cols_, rows_) + "; make it at least 80 x 25";
+    if (static_cast<int>(notice.size()) > cols_) notice.resize(static_cast<std::size_t>(cols_));
+    guard_.write("\x1b[0m\x1b[2J\x1b[1;1H" + notice);
+    painter_.invalidate();
+    return;
+  }
+  noticeShown_ = false;
   std::string frame;
   painter_.paint(*model_, rows_, cols_, frame);
   if (frame.empty()) return;
@@ -168,6 +216,7 @@ void TerminalMachine::handleSignals() {
       switch (static_cast<TerminalSignal>(buf[k])) {
         case TerminalSignal::Resize:
           updateSize();
+          noticeShown_ = false;
           painter_.invalidate();
           dirty_ = true;
           break;
@@ -195,9 +244,10 @@ void TerminalMachine::handleSignals() {
     quitStatus_ = 128 + sig;
 }
 
-void TerminalMachine::waitInput(Clocks until) {
+void TerminalMachine::waitInput(Clocks until, bool readTerminal) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {guard_.signalFd(), POLLIN, 0}};
-  if (inputClosed_) fds[0].fd = -1;
+  // Input not read stays in the terminal, whose writer waits in turn.
+  if (inputClosed_ || !readTerminal) fds[0].fd = -1;
   const Clocks now = clock().now();
   timespec ts{};
   const timespec* timeout = nullptr;
@@ -236,16 +286,17 @@ std::optional<KeyEvent> TerminalMachine::nextEvent(Clocks deadline) {
       quitDelivered_ = true;
       throw QuitRequested{quitStatus_};
     }
-    if (!queue_.empty()) {
+    Clocks now = clock().now();
+    const bool waiting = deadline > now;
+    if (deliverable(waiting)) {
       const KeyEvent e = queue_.front();
       queue_.pop_front();
       return e;
     }
-    Clocks now = clock().now();
     DecodedInput held;
     decoder_.flush(now, held);
     take(held);
-    if (!queue_.empty()) continue;
+    if (deliverable(waiting)) continue;
 
     const Clocks until = std::min(deadline, decoder_.flushDeadline());
     const bool blocking = until > now;
@@ -253,10 +304,11 @@ std::optional<KeyEvent> TerminalMachine::nextEvent(Clocks deadline) {
     // always one before it waits.
     if (dirty_ && (blocking || now - lastFrame_ >= kFrameClocks)) present(now);
     syncTicker();
-    waitInput(blocking ? until : now);
+    waitInput(blocking ? until : now, queue_.size() < kQueueLimit && (keyRoom_ > 0 || waiting));
     syncTicker();
-    if (queue_.empty() && quitStatus_ == 0 && clock().now() >= deadline &&
-        decoder_.flushDeadline() > clock().now()) {
+    now = clock().now();
+    if (!deliverable(deadline > now) && quitStatus_ == 0 && now >= deadline &&
+        decoder_.flushDeadline() > now) {
       handleSignals();
       if (quitStatus_ == 0) return std::nullopt;
     }
@@ -270,7 +322,13 @@ std::unique_ptr<Machine> openTerminalMachine(const FrontendOptions& options, std
     error = "the terminal frontend needs a terminal on standard input and output";
     return nullptr;
   }
-  auto machine = std::make_unique<TerminalMachine>(options);
+  // Refused before anything is written or opened, sound included.
+  const TerminalInfo info = readTerminalInfo(std::getenv("TERM"));
+  if (!canShowGame(info)) {
+    error = refusalLine(info);
+    return nullptr;
+  }
+  auto machine = std::make_unique<TerminalMachine>(options, info);
   if (!machine->open(error)) return nullptr;
   return machine;
 }

@@ -25,8 +25,10 @@ class Terminal:
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.err = open(os.devnull, "w")
+        env = dict(os.environ, TERM="xterm-256color")
         self.proc = subprocess.Popen([vokar, "--terminal", "--mute"], stdin=slave, stdout=slave,
-                                     stderr=self.err, start_new_session=True, close_fds=True)
+                                     stderr=self.err, start_new_session=True, close_fds=True,
+                                     env=env)
         os.close(slave)
         self.out = b""
         self.kitty = kitty

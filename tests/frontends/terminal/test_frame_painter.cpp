@@ -2,6 +2,7 @@
 // SGR, and only what changed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "frontends/terminal/FramePainter.h"
@@ -137,11 +138,22 @@ TEST(FramePainter, TheBackgroundIsPaletteEntryZeroEverywhere) {
 }
 
 TEST(FramePainter, ColoursOutsideTruecolorAreTheNearestOf256) {
-  EXPECT_EQ(colorModeFromEnv("truecolor"), ColorMode::Truecolor);
-  EXPECT_EQ(colorModeFromEnv("24bit"), ColorMode::Truecolor);
-  EXPECT_EQ(colorModeFromEnv(nullptr), ColorMode::Palette256);
-  EXPECT_EQ(colorModeFromEnv(""), ColorMode::Palette256);
-  EXPECT_EQ(colorModeFromEnv("yes"), ColorMode::Palette256);
+  struct {
+    const char* colorterm;
+    int colors;
+    ColorMode want;
+  } modes[] = {
+      {"truecolor", 256, ColorMode::Truecolor}, {"24bit", 8, ColorMode::Truecolor},
+      {nullptr, 256, ColorMode::Palette256},    {"", 256, ColorMode::Palette256},
+      {"yes", 256, ColorMode::Palette256},      {nullptr, 88, ColorMode::Ansi16},
+      {nullptr, 16, ColorMode::Ansi16},         {nullptr, 8, ColorMode::Ansi8},
+  };
+  for (const auto& c : modes) {
+    TerminalInfo info;
+    info.colors = c.colors;
+    EXPECT_EQ(colorModeOf(info, c.colorterm), c.want)
+        << (c.colorterm ? c.colorterm : "unset") << " " << c.colors;
+  }
 
   struct {
     std::uint8_t value64;
@@ -166,6 +178,90 @@ TEST(FramePainter, ColoursOutsideTruecolorAreTheNearestOf256) {
   p.paint(m, kRows, kCols, out);
   EXPECT_NE(out.find("38;5;203;48;5;19m"), std::string::npos);
   EXPECT_EQ(out.find("38;2;"), std::string::npos);
+}
+
+TEST(FramePainter, SixteenColoursByHueInTheOrderOfAnsi) {
+  // The game's colour number, and the SGR of it as a foreground in a
+  // terminal of 16 colours, as a background, and as a foreground in one of 8.
+  struct {
+    int color;
+    const char* fg16;
+    const char* bg16;
+    const char* fg8;
+  } cases[] = {
+      {0, "30", "40", "22;30"},  {1, "34", "44", "22;34"},  {2, "32", "42", "22;32"},
+      {3, "36", "46", "22;36"},  {4, "31", "41", "22;31"},  {5, "35", "45", "22;35"},
+      {6, "33", "43", "22;33"},  {7, "37", "47", "22;37"},  {8, "90", "100", "1;30"},
+      {9, "94", "104", "1;34"},  {10, "92", "102", "1;32"}, {11, "96", "106", "1;36"},
+      {12, "91", "101", "1;31"}, {13, "95", "105", "1;35"}, {14, "93", "103", "1;33"},
+      {15, "97", "107", "1;37"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nearestGameColor(rgbOf64(kDefaultPalette[c.color])), c.color);
+    ScreenModel m;
+    m.cells[0][0] = Cell{'x', static_cast<std::uint8_t>(c.color)};
+    m.palette[0] = kDefaultPalette[c.color];
+    FramePainter p16(ColorMode::Ansi16);
+    std::string out;
+    p16.paint(m, kRows, kCols, out);
+    const std::string want16 = std::string(";") + c.fg16 + ";" + c.bg16 + "m";
+    EXPECT_NE(out.find(want16), std::string::npos) << c.color << ": " << out.substr(0, 40);
+    FramePainter p8(ColorMode::Ansi8);
+    out.clear();
+    p8.paint(m, kRows, kCols, out);
+    // Eight colours have no bright backgrounds.
+    const std::string bg8 = std::to_string(40 + (std::stoi(c.bg16) % 10));
+    const std::string want8 = std::string(";") + c.fg8 + ";" + bg8 + "m";
+    EXPECT_NE(out.find(want8), std::string::npos) << c.color << ": " << out.substr(0, 40);
+  }
+}
+
+TEST(FramePainter, AnotherCharsetGetsItsOwnBytesOrAsciiNeverAnUndefinedOne) {
+  ScreenModel m;
+  const std::uint8_t codes[] = {0x82, 0xC4, 0xBA, 0xDB, 0x01, 0x9B, 'A'};
+  for (std::size_t i = 0; i < sizeof codes; ++i) m.cells[0][i] = Cell{codes[i], 7};
+  struct {
+    const char* codeset;
+    const char* shown;  // the first row's glyphs as the terminal gets them
+  } cases[] = {
+      {"ISO-8859-1",
+       "\xe9-|#o\xa2"
+       "A"},
+      {"ANSI_X3.4-1968", "e-|#o?A"},
+      {"KOI8-R", "e\x80\xa1\x8do?A"},
+  };
+  for (const auto& c : cases) {
+    const TerminalCharset cs = TerminalCharset::forCodeset(c.codeset);
+    ASSERT_FALSE(cs.isUtf8());
+    FramePainter p(ColorMode::Palette256, cs);
+    std::string out;
+    p.paint(m, kRows, kCols, out);
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\x1b') {
+        while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e && out[i] != '[')) ++i;
+        continue;
+      }
+      text += out[i];
+    }
+    EXPECT_EQ(text.substr(0, std::strlen(c.shown)), c.shown) << c.codeset;
+    // Every other glyph: plain ASCII, or bytes the charset itself defines.
+    for (int code = 0; code < 256; ++code) {
+      std::string bytes;
+      cs.append(bytes, cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        EXPECT_TRUE(u >= 0x20 && u != 0x7f) << c.codeset << " code " << code;
+        if (std::string(c.codeset) != "KOI8-R") {
+          EXPECT_FALSE(u >= 0x80 && u < 0xa0) << code;
+        }
+        if (std::string(c.codeset) == "ANSI_X3.4-1968") {
+          EXPECT_LT(u, 0x80) << code;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(TerminalCharset::forCodeset("utf8").isUtf8());
 }
 
 TEST(FramePainter, TheInputCursorInvertsItsCell) {
@@ -208,6 +304,20 @@ TEST(FramePainter, ASmallTerminalGetsWhatFitsAndAFullFrameWhenItGrows) {
   p.paint(m, 25, 80, out);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(shownText(out).size(), static_cast<std::size_t>(kRows * kCols));
+
+  // Larger than the picture: what lies around it is cleared to black, even
+  // while the game's background is blue.
+  for (ColorMode mode : {ColorMode::Truecolor, ColorMode::Palette256, ColorMode::Ansi16}) {
+    m.palette[0] = 1;
+    FramePainter big(mode);
+    out.clear();
+    big.paint(m, 30, 100, out);
+    const char* black = mode == ColorMode::Truecolor    ? "\x1b[0;48;2;0;0;0m\x1b[2J"
+                        : mode == ColorMode::Palette256 ? "\x1b[0;48;5;16m\x1b[2J"
+                                                        : "\x1b[0;40m\x1b[2J";
+    EXPECT_EQ(out.find(black), 0u) << static_cast<int>(mode) << ": " << out.substr(0, 30);
+  }
+  m.palette[0] = 0;
 
   // A tiny one draws nothing beyond its edge and does not fail.
   out.clear();

@@ -1,6 +1,7 @@
 // Byte sequences of real terminals to the key events the game sees.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,20 +195,74 @@ TEST(KeyDecoder, PasteIsTypedAndNeverObeyed) {
   EXPECT_EQ(typed("\x1b[200~\xe2\x99\xa5\xc3\xa9\xc2\x9b\x1b[201~"), "\x82 ")
       << "heart dropped, accent kept, C1 control to a blank";
 
-  auto afterPaste = tap(charKey('a', 'a'));
-  for (auto e : tap(key(Key::Enter, 0, 13))) afterPaste.push_back(e);
-  EXPECT_EQ(decode("\x1b[200~a\x1b[201~\r"), afterPaste) << "keys after the paste act again";
-
-  // The end marker split over reads, and no Esc timeout inside a paste.
+  // The end marker split over reads, and no Esc timeout inside a paste;
+  // a key pressed after the paste acts again.
   KeyDecoder d;
   DecodedInput out;
   d.feed("\x1b[200~5\x1b[20", 0, out);
-  EXPECT_EQ(d.flushDeadline(), kNoDeadline);
   d.flush(10 * KeyDecoder::kEscTimeout, out);
-  d.feed("1~\r", 20 * KeyDecoder::kEscTimeout, out);
+  d.feed("1~", 20 * KeyDecoder::kEscTimeout, out);
+  d.feed("\r", 30 * KeyDecoder::kEscTimeout, out);
   auto want = tap(charKey('5', '5'));
   for (auto e : tap(key(Key::Enter, 0, 13))) want.push_back(e);
   EXPECT_EQ(out.keys, want);
+}
+
+// Typed characters of `keys`, '|' for a press of any other key.
+std::string pressed(const std::vector<KeyEvent>& keys) {
+  std::string s;
+  for (const KeyEvent& e : keys) {
+    if (e.press) s += e.key == Key::Char ? static_cast<char>(e.ch) : '|';
+  }
+  return s;
+}
+
+TEST(KeyDecoder, APasteCannotSteerTheGame) {
+  const Clocks gap = KeyDecoder::kBurstGap;
+  struct Read {
+    Clocks at;
+    std::string bytes;
+  };
+  struct PasteCase {
+    const char* name;
+    std::vector<Read> reads;
+    std::string typed;
+  };
+  const std::vector<PasteCase> cases{
+      {"an end marker inside the paste leaves the rest text",
+       {{0, "\x1b[200~1\x1b[201~\r\x1b[21~2\x1b[201~"}},
+       "1  [21~2"},
+      {"the rest of the burst in the next read is text too",
+       {{0, "\x1b[200~1\x1b[201~"}, {gap / 2, "\r\x1b[21~"}},
+       "1  [21~"},
+      {"after a pause keys act again", {{0, "\x1b[200~1\x1b[201~"}, {gap, "\r"}}, "1|"},
+      {"a start marker inside a paste, split over reads",
+       {{0, "\x1b[200~1\x1b[200"}, {0, "~2\x1b[201~"}},
+       "12"},
+      {"a second paste in the burst", {{0, "\x1b[200~1\x1b[201~\x1b[200~2\r\x1b[201~"}}, "12 "},
+  };
+  for (const PasteCase& c : cases) {
+    KeyDecoder d;
+    DecodedInput out;
+    for (const Read& r : c.reads) d.feed(r.bytes, r.at, out);
+    d.flush(c.reads.back().at + KeyDecoder::kPasteTimeout, out);
+    EXPECT_EQ(pressed(out.keys), c.typed) << c.name;
+  }
+
+  // A paste whose end never comes ends by itself two seconds after its last
+  // byte: Enter, F10 and Ctrl+C work again.
+  KeyDecoder d;
+  DecodedInput out;
+  d.feed("\x1b[200~12", 0, out);
+  d.feed("3\x1b[20", 1000, out);
+  EXPECT_EQ(d.flushDeadline(), 1000 + KeyDecoder::kPasteTimeout);
+  d.flush(1000 + KeyDecoder::kPasteTimeout - 1, out);
+  EXPECT_EQ(pressed(out.keys), "123") << "the paste ended early";
+  d.flush(1000 + KeyDecoder::kPasteTimeout, out);
+  EXPECT_EQ(pressed(out.keys), "123 [20") << "the held bytes are typed";
+  d.feed("\r\x1b[21~\x03", 2 * KeyDecoder::kPasteTimeout, out);
+  EXPECT_EQ(pressed(out.keys), "123 [20||\x03");
+  EXPECT_EQ(out.keys.back(), released(charKey(3, 'c', kModCtrl)));
 }
 
 TEST(KeyDecoder, KittyProtocolPressesReleasesAndModifierKeys) {
@@ -255,6 +310,84 @@ TEST(KeyDecoder, KittyProtocolPressesReleasesAndModifierKeys) {
   // Without event types (a terminal that took only some flags) every key is
   // a press with its release.
   check({{"no event types", "\x1b[97u", tap(charKey('a', 'a'))}}, 1 | 8);
+}
+
+TEST(KeyDecoder, RxvtUnicodeKeys) {
+  const auto rxvt = [](std::string_view bytes) {
+    KeyDecoder d(KeyDialect::Rxvt);
+    DecodedInput out;
+    d.feed(bytes, 0, out);
+    d.flush(KeyDecoder::kEscTimeout, out);
+    return out.keys;
+  };
+  const std::vector<Case> cases{
+      {"Ctrl+Left", "\x1bOd", tap(key(Key::Left, kModCtrl))},
+      {"Ctrl+Right", "\x1bOc", tap(key(Key::Right, kModCtrl))},
+      {"Ctrl+Up", "\x1bOa", tap(key(Key::Up, kModCtrl))},
+      {"Shift+Down", "\x1b[b", tap(key(Key::Down, kModShift))},
+      {"Ctrl+Home", "\x1b[7^", tap(key(Key::Home, kModCtrl))},
+      {"Ctrl+End", "\x1b[8^", tap(key(Key::End, kModCtrl))},
+      {"Shift+Home", "\x1b[7$", tap(key(Key::Home, kModShift))},
+      {"Ctrl+Shift+PgDn", "\x1b[6@", tap(key(Key::PgDn, kModCtrl | kModShift))},
+      {"Ctrl+PgDn", "\x1b[6^", tap(key(Key::PgDn, kModCtrl))},
+      {"Ctrl+F10", "\x1b[21^", tap(key(Key::F10, kModCtrl))},
+      {"Ctrl+Shift+F10", "\x1b[34^", tap(key(Key::F10, kModCtrl | kModShift))},
+      {"Shift+F10", "\x1b[34~", tap(key(Key::F10, kModShift))},
+      {"Shift+F3", "\x1b[25~", tap(key(Key::F3, kModShift))},
+      {"Shift+F12", "\x1b[24$", tap(key(Key::F12, kModShift))},
+      {"F1", "\x1b[11~", tap(key(Key::F1))},
+      {"a $ reply of another kind is no key", "\x1b[?1;2$y", {}},
+  };
+  for (const Case& c : cases) {
+    const auto got = rxvt(c.bytes);
+    EXPECT_EQ(got, c.want) << c.name << ": got " << describe(got) << "want " << describe(c.want);
+  }
+  // The same shifted function keys are others on the Linux console.
+  EXPECT_EQ(decode("\x1b[34~"), tap(key(Key::F8, kModShift)));
+  EXPECT_EQ(decode("\x1b[25~"), tap(key(Key::F1, kModShift)));
+  EXPECT_EQ(keyDialectOf("rxvt-unicode-256color"), KeyDialect::Rxvt);
+  EXPECT_EQ(keyDialectOf("xterm"), KeyDialect::Standard);
+  EXPECT_EQ(keyDialectOf("linux"), KeyDialect::Linux);
+  EXPECT_EQ(keyDialectOf(nullptr), KeyDialect::Standard);
+}
+
+TEST(KeyDecoder, OversizedNumbersNameNoModifiers) {
+  check(
+      {
+          {"SS3 with twenty digits", "\x1bO99999999999999999999P", tap(key(Key::F1))},
+          {"CSI with twenty digits", "\x1b[1;99999999999999999999P", tap(key(Key::F1))},
+          {"a field beyond the eight modifier bits", "\x1b[21;258~", tap(key(Key::F10))},
+      },
+      0);
+}
+
+TEST(KeyDecoder, TheCursorStyleAnswerIsTakenOnlyWhileAwaited) {
+  struct StyleCase {
+    const char* name;
+    std::string bytes;
+    std::optional<int> style;
+  };
+  for (const StyleCase& c : std::vector<StyleCase>{
+           {"steady block", "\x1bP1$r2 q\x1b\\", 2},
+           {"blinking bar", "\x1bP1$r5 q\x1b\\", 5},
+           {"not understood", "\x1bP0$r\x1b\\", std::nullopt},
+           {"another setting", "\x1bP1$r0m\x1b\\", std::nullopt},
+       }) {
+    KeyDecoder d;
+    d.expectAnswers();
+    DecodedInput out;
+    d.feed(c.bytes.substr(0, 4), 0, out);
+    d.feed(c.bytes.substr(4), 0, out);
+    EXPECT_EQ(out.cursorStyle, c.style) << c.name;
+    EXPECT_TRUE(out.keys.empty()) << c.name;
+  }
+  // Once the device attributes have come, ESC P is Alt+Shift+P again.
+  KeyDecoder d;
+  d.expectAnswers();
+  DecodedInput out;
+  d.feed("\x1b[?62c\x1bP", 0, out);
+  d.flush(KeyDecoder::kEscTimeout, out);
+  EXPECT_EQ(out.keys, tap(charKey(0, 'p', kModAlt | kModShift)));
 }
 
 TEST(KeyDecoder, TerminalAnswersAreReported) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A whole game in an 80 x 25 tmux pane: the title, F1 to the menu, a deal
+# A whole game in an 80 x 25 tmux pane: the title, F1 to the menu, shrunk
+# and grown back, a deal
 # played to its results, F10 to the farewell and the end with status 0; the
 # terminal as before afterwards.
 source "$(dirname "$0")/tmuxlib.bash"
@@ -13,9 +14,12 @@ expect_screen 'PRESS F10 TO EXIT!' 2 "the whole title"
 keys F1
 expect_screen '^0\.quit the game' 3 "F1 leads to the menu"
 expect_screen '^\?$' 2 "the level prompt"
-# Shrunk, the game goes on showing what fits; grown back, all of it.
+# Shrunk, one line names the size in place of the picture; grown back, all
+# of it.
 T resize-window -t t -x 60 -y 20
-expect_screen '^please choose \(0,1,2,3\):$' 3 "shrunk: the part that fits"
+expect_screen '^vokar: the terminal is 60 x 20; make it at least 80 x 25$' 3 "shrunk: the notice"
+screen | grep -q 'please choose' && fail "shrunk: a cut-off picture is still shown" ||
+  pass "shrunk: no cut-off picture"
 T resize-window -t t -x 80 -y 25
 menu_whole() {
   [ "$(screen | grep -Ec '^(please choose \(0,1,2,3\):|1\. easy|2\.normal|3\.difficult|0\.quit the game|\?)$')" = 6 ]

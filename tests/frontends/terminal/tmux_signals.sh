@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Ends from outside: SIGTERM, SIGHUP and SIGINT end the game in order with
-# 128 + the signal, and the terminal is as before each time; SIGTSTP gives
+# Ends from outside: SIGTERM, SIGHUP, SIGINT and every other signal that ends
+# a program by default end the game in order with 128 + the signal, and the
+# terminal is as before each time; SIGTSTP gives
 # the terminal back until the game is continued, which redraws it whole; a
 # fault (SIGSEGV, SIGABRT) still gives the terminal back before the death.
 source "$(dirname "$0")/tmuxlib.bash"
@@ -29,6 +30,14 @@ expect_screen '^A= ' 3 "INT: a deal"
 keys 1 2
 kill -INT "$(cat "$WORK/pid")"
 check_end "SIGINT during a deal" 130
+
+# The other signals whose default is to end a program end it the same way.
+for sig in QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ RTMIN; do
+  run_game --terminal --mute
+  expect_screen 'PRESS F10 TO EXIT!' 5 "$sig: the title"
+  kill -s "$sig" "$(cat "$WORK/pid")"
+  check_end "SIG$sig on the title" $((128 + $(kill -l "$sig")))
+done
 
 run_game --terminal --mute
 expect_screen 'PRESS F10 TO EXIT!' 5 "TSTP: the title"

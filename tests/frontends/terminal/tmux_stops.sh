@@ -38,7 +38,7 @@ expect_screen '^Hit any key to return to system' 3 "the refusal waits for a key"
 sleep 0.5
 keys Enter
 check_end "a terminal too small" 1
-if grep -qx 'vokar: the terminal must be at least 80 x 25' "$WORK/err"; then
+if grep -qx 'vokar: the terminal is 79 x 25; it must be at least 80 x 25' "$WORK/err"; then
   pass "the size notice on standard error"
 else
   fail "standard error was: $(cat "$WORK/err")"
