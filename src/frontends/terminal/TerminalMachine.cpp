@@ -298,7 +298,9 @@ std::optional<KeyEvent> TerminalMachine::nextEvent(Clocks deadline) {
     take(held);
     if (deliverable(waiting)) continue;
 
-    const Clocks until = std::min(deadline, decoder_.flushDeadline());
+    // An idle audio device is closed from syncTicker, so the wait comes back
+    // for it too.
+    const Clocks until = std::min({deadline, decoder_.flushDeadline(), soundWakeAt()});
     const bool blocking = until > now;
     // Frames at most at the display's rate while the game runs on, but
     // always one before it waits.
