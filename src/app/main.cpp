@@ -71,10 +71,10 @@ constexpr const char* kHelp =
     "Exit status: 0 normal end, 1 fatal error stop, 2 bad command line or script,\n"
     "130 break or SIGINT, 143 SIGTERM, 129 SIGHUP.\n";
 
-enum class Where { automatic, window, terminal, script };
+enum class Where { Automatic, Window, Terminal, Script };
 
 struct Options {
-  Where where = Where::automatic;
+  Where where = Where::Automatic;
   std::string scriptPath;
   std::string recordPath;
   FrontendOptions frontend;
@@ -100,7 +100,7 @@ std::optional<int> parseVolume(std::string_view s) {
 Options parseOptions(int argc, char** argv) {
   Options o;
   auto choose = [&o](Where w, std::string_view name) {
-    if (o.where != Where::automatic && o.where != w)
+    if (o.where != Where::Automatic && o.where != w)
       throw UsageError{"'" + std::string(name) +
                        "' conflicts with an earlier choice of where to run"};
     o.where = w;
@@ -123,15 +123,15 @@ Options parseOptions(int argc, char** argv) {
       if (inlineValue) throw UsageError{"'" + std::string(arg) + "' takes no value"};
     };
     if (arg == "--script") {
-      choose(Where::script, arg);
+      choose(Where::Script, arg);
       o.scriptPath = value();
       if (o.scriptPath.empty()) throw UsageError{"'--script' needs a file name or -"};
     } else if (arg == "--window") {
       noValue();
-      choose(Where::window, arg);
+      choose(Where::Window, arg);
     } else if (arg == "--terminal") {
       noValue();
-      choose(Where::terminal, arg);
+      choose(Where::Terminal, arg);
     } else if (arg == "--mute") {
       noValue();
       o.frontend.mute = true;
@@ -159,7 +159,7 @@ Options parseOptions(int argc, char** argv) {
       throw UsageError{"unknown option '" + std::string(argv[i]) + "' (try --help)"};
     }
   }
-  if (o.where == Where::script && !o.recordPath.empty())
+  if (o.where == Where::Script && !o.recordPath.empty())
     throw UsageError{"'--record' records the window or the terminal, not a script"};
   return o;
 }
@@ -232,9 +232,9 @@ int runFrontend(const Options& o) {
   std::string error;
   std::unique_ptr<Machine> machine;
   const char* where = "window";
-  if (o.where == Where::window || (o.where == Where::automatic && windowDisplayReachable())) {
+  if (o.where == Where::Window || (o.where == Where::Automatic && windowDisplayReachable())) {
     machine = openWindowMachine(o.frontend, error);
-    if (!machine && o.where == Where::window) {
+    if (!machine && o.where == Where::Window) {
       std::fprintf(stderr, "vokar: %s\n", error.c_str());
       return 1;
     }
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    if (o.where == Where::script) return runScript(o.scriptPath);
+    if (o.where == Where::Script) return runScript(o.scriptPath);
 #if VOKAR_HAVE_FRONTENDS
     return runFrontend(o);
 #else

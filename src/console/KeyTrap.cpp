@@ -131,18 +131,18 @@ void KeyTrap::hook(const KeyEvent& e) {
   // 4. Ctrl+Num Lock is taken off the keyboard and asks for the pause. The
   // Pause key's press asks for one too; while paused it is a key like any other.
   if (e.key == Key::NumLock && (e.mods & kModCtrl)) {
-    if (e.press) requestPause(Pause::ctrlNumLock);
+    if (e.press) requestPause(Pause::CtrlNumLock);
     return;
   }
-  if (e.key == Key::Pause && e.press && paused_ == Pause::none) {
-    requestPause(Pause::pauseKey);
+  if (e.key == Key::Pause && e.press && paused_ == Pause::None) {
+    requestPause(Pause::PauseKey);
     return;
   }
   // 5. During a pause Shift and Ctrl go on, the other shift and lock keys do
   // nothing, and any other event ends it: under Ctrl+Num Lock a release too
   // (of a key held since before the pause), under the Pause key only a press,
   // so that its own release leaves it running.
-  if (paused_ != Pause::none) {
+  if (paused_ != Pause::None) {
     switch (e.key) {
       case Key::Shift:
       case Key::Ctrl:
@@ -154,7 +154,7 @@ void KeyTrap::hook(const KeyEvent& e) {
       case Key::Ins:
         return;
       default:
-        if (e.press || paused_ == Pause::ctrlNumLock) paused_ = Pause::none;
+        if (e.press || paused_ == Pause::CtrlNumLock) paused_ = Pause::None;
         return;
     }
   }
@@ -205,23 +205,23 @@ void KeyTrap::processRecords() {
       echoToggleRequested_ = false;
       screen_.togglePrinterEcho();
     }
-    if (pauseRequested_ != Pause::none) {
+    if (pauseRequested_ != Pause::None) {
       const Pause kind = pauseRequested_;
-      pauseRequested_ = Pause::none;
+      pauseRequested_ = Pause::None;
       runPause(kind);
     }
   }
 }
 
 void KeyTrap::requestPause(Pause kind) {
-  if (paused_ != Pause::none) return;
+  if (paused_ != Pause::None) return;
   pauseRequested_ = kind;
   anyRecorded_ = true;
 }
 
 void KeyTrap::runPause(Pause kind) {
   paused_ = kind;
-  while (paused_ != Pause::none) pumpUntil(kNoDeadline);
+  while (paused_ != Pause::None) pumpUntil(kNoDeadline);
 }
 
 void KeyTrap::pollKeys() {

@@ -65,7 +65,7 @@ class KeyTrap {
 
  private:
   // Which key started the pause decides what ends it.
-  enum class Pause : std::uint8_t { none, ctrlNumLock, pauseKey };
+  enum class Pause : std::uint8_t { None, CtrlNumLock, PauseKey };
   struct Trap {
     std::optional<TrapTarget> target;
     TrapState state = TrapState::off;
@@ -88,9 +88,9 @@ class KeyTrap {
   bool anyRecorded_ = false;
   std::array<int, kMaxKeyNumber + 1> fired_{};
   int firedCount_ = 0;
-  Pause pauseRequested_ = Pause::none;
+  Pause pauseRequested_ = Pause::None;
   bool echoToggleRequested_ = false;
-  Pause paused_ = Pause::none;
+  Pause paused_ = Pause::None;
   bool waitRunning_ = false;
   std::array<KeyEvent, kBufferSize> buffer_{};
   std::size_t bufHead_ = 0;

@@ -26,41 +26,41 @@ NumberInput::NumberInput(const Console& console)
 NumberInput::Action NumberInput::actionOfCode(std::uint8_t ch) {
   switch (ch) {
     case 2:
-      return Action::wordLeft;
+      return Action::WordLeft;
     case 3:
-      return Action::brk;
+      return Action::Brk;
     case 5:
-      return Action::deleteToEnd;
+      return Action::DeleteToEnd;
     case 6:
-      return Action::wordRight;
+      return Action::WordRight;
     case 7:
     case 12:
-      return Action::beep;
+      return Action::Beep;
     case 8:
-      return Action::backspace;
+      return Action::Backspace;
     case 9:
-      return Action::tab;
+      return Action::Tab;
     case 10:
-      return Action::lineFeed;
+      return Action::LineFeed;
     case 11:
-      return Action::home;
+      return Action::Home;
     case 13:
-      return Action::enter;
+      return Action::Enter;
     case 14:
-      return Action::end;
+      return Action::End;
     case 18:
-      return Action::insert;
+      return Action::Insert;
     case 20:
-      return Action::keyLabels;
+      return Action::KeyLabels;
     case 21:
     case 27:
-      return Action::clearLine;
+      return Action::ClearLine;
     case 28:
-      return Action::right;
+      return Action::Right;
     case 29:
-      return Action::left;
+      return Action::Left;
     default:
-      return Action::type;
+      return Action::Type;
   }
 }
 
@@ -68,7 +68,7 @@ NumberInput::Action NumberInput::actionOf(const KeyEvent& e, std::uint8_t& ch) {
   const bool ctrl = (e.mods & kModCtrl) != 0;
   switch (e.key) {
     case Key::Char: {
-      if ((e.mods & kModAlt) != 0 && isLetter(e.base)) return Action::beep;
+      if ((e.mods & kModAlt) != 0 && isLetter(e.base)) return Action::Beep;
       std::uint8_t c = e.ch;
       if (c == 0 && ctrl) {
         // Backends that give no character for Ctrl with punctuation.
@@ -92,44 +92,44 @@ NumberInput::Action NumberInput::actionOf(const KeyEvent& e, std::uint8_t& ch) {
             break;
         }
       }
-      if (c == 0) return Action::none;
+      if (c == 0) return Action::None;
       ch = c;
       return actionOfCode(c);
     }
     case Key::Enter:
-      return e.ch == 10 ? Action::lineFeed : Action::enter;
+      return e.ch == 10 ? Action::LineFeed : Action::Enter;
     case Key::Esc:
-      return Action::clearLine;
+      return Action::ClearLine;
     case Key::Backspace:
-      return Action::backspace;
+      return Action::Backspace;
     case Key::Tab:
-      return (e.mods & kModShift) != 0 ? Action::beep : Action::tab;
+      return (e.mods & kModShift) != 0 ? Action::Beep : Action::Tab;
     case Key::Ins:
-      return Action::insert;
+      return Action::Insert;
     case Key::Del:
-      return Action::del;
+      return Action::Del;
     case Key::Home:
-      return ctrl ? Action::beep : Action::home;
+      return ctrl ? Action::Beep : Action::Home;
     case Key::End:
-      return ctrl ? Action::deleteToEnd : Action::end;
+      return ctrl ? Action::DeleteToEnd : Action::End;
     // Ctrl or Alt with these makes keys of their own, of which only Ctrl+PgDn
     // beeps; the others mean nothing to the input.
     case Key::PgDn:
-      return (e.mods & kModAlt) != 0 ? Action::none : Action::beep;
+      return (e.mods & kModAlt) != 0 ? Action::None : Action::Beep;
     case Key::PgUp:
     case Key::Up:
     case Key::Down:
-      return (e.mods & (kModCtrl | kModAlt)) != 0 ? Action::none : Action::beep;
+      return (e.mods & (kModCtrl | kModAlt)) != 0 ? Action::None : Action::Beep;
     case Key::Left:
-      return ctrl ? Action::wordLeft : Action::left;
+      return ctrl ? Action::WordLeft : Action::Left;
     case Key::Right:
-      return ctrl ? Action::wordRight : Action::right;
+      return ctrl ? Action::WordRight : Action::Right;
     case Key::Break:
-      return Action::brk;
+      return Action::Brk;
     default:
       if (functionKeyNumber(e.key) != 0)
-        return (e.mods & (kModShift | kModCtrl | kModAlt)) != 0 ? Action::beep : Action::none;
-      return Action::none;
+        return (e.mods & (kModShift | kModCtrl | kModAlt)) != 0 ? Action::Beep : Action::None;
+      return Action::None;
   }
 }
 
@@ -180,15 +180,15 @@ void NumberInput::editLine() {
     const KeyEvent e = traps_.waitBufferedKey();
     std::uint8_t ch = 0;
     switch (actionOf(e, ch)) {
-      case Action::none:
+      case Action::None:
         break;
-      case Action::type:
+      case Action::Type:
         typeChar(ch);
         break;
-      case Action::enter:
+      case Action::Enter:
         insert_ = false;
         return;
-      case Action::backspace:
+      case Action::Backspace:
         if (pos_ > 0) {
           --pos_;
           erase(pos_);
@@ -196,14 +196,14 @@ void NumberInput::editLine() {
           erase(0);
         }
         break;
-      case Action::del:
+      case Action::Del:
         if (pos_ < length_) erase(pos_);
         break;
-      case Action::left:
+      case Action::Left:
         insert_ = false;
         if (pos_ > 0) --pos_;
         break;
-      case Action::right:
+      case Action::Right:
         insert_ = false;
         if (pos_ < length_) {
           ++pos_;
@@ -211,32 +211,32 @@ void NumberInput::editLine() {
           typeChar(' ');
         }
         break;
-      case Action::wordLeft:
+      case Action::WordLeft:
         insert_ = false;
         while (pos_ > 0 && !isWordChar(line_[pos_ - 1])) --pos_;
         while (pos_ > 0 && isWordChar(line_[pos_ - 1])) --pos_;
         break;
-      case Action::wordRight:
+      case Action::WordRight:
         insert_ = false;
         while (pos_ < length_ && isWordChar(line_[pos_])) ++pos_;
         while (pos_ < length_ && !isWordChar(line_[pos_])) ++pos_;
         break;
-      case Action::home:
+      case Action::Home:
         insert_ = false;
         pos_ = 0;
         break;
-      case Action::end:
+      case Action::End:
         insert_ = false;
         pos_ = length_;
         break;
-      case Action::deleteToEnd: {
+      case Action::DeleteToEnd: {
         insert_ = false;
         const int old = length_;
         length_ = pos_;
         redraw(pos_, old);
         break;
       }
-      case Action::clearLine: {
+      case Action::ClearLine: {
         insert_ = false;
         const int old = length_;
         length_ = 0;
@@ -244,24 +244,24 @@ void NumberInput::editLine() {
         redraw(0, old);
         break;
       }
-      case Action::insert:
+      case Action::Insert:
         insert_ = !insert_;
         break;
-      case Action::tab:
+      case Action::Tab:
         for (int n = 8 - pos_ % 8; n > 0 && typeChar(' '); --n) {
         }
         break;
-      case Action::lineFeed:
+      case Action::LineFeed:
         insert_ = false;
         break;
-      case Action::keyLabels:
+      case Action::KeyLabels:
         screen_.toggleKeyLabels();
         break;
-      case Action::brk:
+      case Action::Brk:
         screen_.hideInputCursor();
         cursorAfterLine(length_);
         throw BreakRaised{};
-      case Action::beep:
+      case Action::Beep:
         machine_.bell();
         break;
     }

@@ -234,40 +234,40 @@ void addMantissaDigit(Scanned& s, std::uint8_t d) {
 }
 
 std::size_t scanDecimal(std::string_view line, std::size_t i, Scanned& s) {
-  enum class State { start, mantissa, exponentSign, exponentDigits };
-  State state = State::start;
+  enum class State { Start, Mantissa, ExponentSign, ExponentDigits };
+  State state = State::Start;
   bool expNegative = false;
   std::int64_t written = 0;
   for (; i < line.size(); ++i) {
     const auto c = static_cast<unsigned char>(line[i]);
     if (isInnerBlank(c)) continue;
-    if (state == State::start && (c == '+' || c == '-')) {
+    if (state == State::Start && (c == '+' || c == '-')) {
       s.negative = c == '-';
-      state = State::mantissa;
+      state = State::Mantissa;
       continue;
     }
-    if (state == State::start || state == State::mantissa) {
+    if (state == State::Start || state == State::Mantissa) {
       if (isDigit(c)) {
         addMantissaDigit(s, static_cast<std::uint8_t>(c - '0'));
-        state = State::mantissa;
+        state = State::Mantissa;
         continue;
       }
       if (c == '.') {
         if (s.hasPoint) break;
         s.hasPoint = true;
-        state = State::mantissa;
+        state = State::Mantissa;
         continue;
       }
       if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
         s.hasExponent = true;
-        state = State::exponentSign;
+        state = State::ExponentSign;
         continue;
       }
       break;
     }
-    if (state == State::exponentSign && (c == '+' || c == '-')) {
+    if (state == State::ExponentSign && (c == '+' || c == '-')) {
       expNegative = c == '-';
-      state = State::exponentDigits;
+      state = State::ExponentDigits;
       continue;
     }
     if (isDigit(c)) {
@@ -275,7 +275,7 @@ std::size_t scanDecimal(std::string_view line, std::size_t i, Scanned& s) {
         written = written * 10 + (c - '0');
         if (written > kMaxExponent) s.exponentTooBig = true;
       }
-      state = State::exponentDigits;
+      state = State::ExponentDigits;
       continue;
     }
     break;

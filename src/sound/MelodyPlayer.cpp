@@ -185,19 +185,19 @@ void MelodyPlayer::playMelody(std::string_view text) {
         if (!m) fault();
         switch (*m) {
           case 'N':
-            settings_.articulation = Articulation::normal;
+            settings_.articulation = Articulation::Normal;
             break;
           case 'L':
-            settings_.articulation = Articulation::legato;
+            settings_.articulation = Articulation::Legato;
             break;
           case 'S':
-            settings_.articulation = Articulation::staccato;
+            settings_.articulation = Articulation::Staccato;
             break;
           case 'F':
-            settings_.mode = MelodyMode::foreground;
+            settings_.mode = MelodyMode::Foreground;
             break;
           case 'B':
-            settings_.mode = MelodyMode::background;
+            settings_.mode = MelodyMode::Background;
             break;
           default:
             fault();
@@ -210,7 +210,7 @@ void MelodyPlayer::playMelody(std::string_view text) {
     }
   }
   if (hasSound_) startIfIdle();
-  if (settings_.mode == MelodyMode::foreground) waitUntilAlmostDone();
+  if (settings_.mode == MelodyMode::Foreground) waitUntilAlmostDone();
 }
 
 void MelodyPlayer::playNote(int semitone, int octave, int length, int dots) {
@@ -218,15 +218,15 @@ void MelodyPlayer::playNote(int semitone, int octave, int length, int dots) {
   int sounding = d;
   int gap = 0;
   switch (settings_.articulation) {
-    case Articulation::normal:
+    case Articulation::Normal:
       sounding = 7 * d / 8;
       gap = d / 8;
       break;
-    case Articulation::staccato:
+    case Articulation::Staccato:
       sounding = 3 * d / 4;
       gap = d / 4;
       break;
-    case Articulation::legato:
+    case Articulation::Legato:
       break;
   }
   const std::uint16_t hz = noteFrequency(semitone, octave);

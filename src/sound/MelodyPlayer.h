@@ -11,8 +11,8 @@
 
 namespace vokar {
 
-enum class Articulation : std::uint8_t { normal, legato, staccato };
-enum class MelodyMode : std::uint8_t { foreground, background };
+enum class Articulation : std::uint8_t { Normal, Legato, Staccato };
+enum class MelodyMode : std::uint8_t { Foreground, Background };
 
 // The player's settings; commands change them and they hold across calls for
 // the whole run.
@@ -20,8 +20,8 @@ struct MelodySettings {
   std::uint8_t tempo = 120;        // 32-255 quarter notes a minute, nominally
   std::uint8_t defaultLength = 4;  // 1-64: 1 whole, 2 half, 4 quarter, ...
   std::uint8_t octave = 4;         // 0-6
-  Articulation articulation = Articulation::normal;
-  MelodyMode mode = MelodyMode::foreground;
+  Articulation articulation = Articulation::Normal;
+  MelodyMode mode = MelodyMode::Foreground;
 
   bool operator==(const MelodySettings&) const = default;
 };

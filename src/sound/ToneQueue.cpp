@@ -13,15 +13,15 @@ void ToneQueue::push(const ToneItem& item) {
 }
 
 bool ToneQueue::start() {
-  std::uint8_t expected = kIdle;
-  return state_.compare_exchange_strong(expected, kRunning);
+  std::uint8_t expected = Idle;
+  return state_.compare_exchange_strong(expected, Running);
 }
 
 void ToneQueue::flush() {
   for (;;) {
     std::uint8_t s = state_.load();
-    if ((s == kIdle || s == kRunning) && state_.compare_exchange_weak(s, kFlushing)) break;
-    if (s == kTicking) std::this_thread::yield();
+    if ((s == Idle || s == Running) && state_.compare_exchange_weak(s, Flushing)) break;
+    if (s == Ticking) std::this_thread::yield();
   }
   // No tick can start now: the producer owns the whole queue.
   divisor_.store(0, std::memory_order_release);
@@ -29,7 +29,7 @@ void ToneQueue::flush() {
   waitingNotes_.store(0, std::memory_order_release);
   readPos_ = writePos_;
   count_.store(0, std::memory_order_release);
-  state_.store(kIdle);
+  state_.store(Idle);
 }
 
 ToneStart ToneQueue::take() {
@@ -53,33 +53,33 @@ ToneStart ToneQueue::tick() {
 }
 
 ToneStart ToneQueue::advance() {
-  std::uint8_t expected = kRunning;
-  if (!state_.compare_exchange_strong(expected, kTicking, std::memory_order_acquire)) return {};
+  std::uint8_t expected = Running;
+  if (!state_.compare_exchange_strong(expected, Ticking, std::memory_order_acquire)) return {};
 
   std::uint16_t left = ticksLeft_.load(std::memory_order_relaxed);
   if (left > 0) {
     ticksLeft_.store(--left, std::memory_order_release);
     if (left > 0) {
-      state_.store(kRunning, std::memory_order_release);
+      state_.store(Running, std::memory_order_release);
       return {};
     }
   }
   if (count_.load() == 0) {
     divisor_.store(0, std::memory_order_release);
-    state_.store(kIdle);
+    state_.store(Idle);
     // An item queued while this tick decided to stop: take it ourselves if
     // the producer has not already seen Idle and started afresh.
     if (count_.load() == 0) return {};
-    expected = kIdle;
-    if (!state_.compare_exchange_strong(expected, kTicking)) return {};
+    expected = Idle;
+    if (!state_.compare_exchange_strong(expected, Ticking)) return {};
     // A flush may have emptied the queue in between.
     if (count_.load() == 0) {
-      state_.store(kIdle);
+      state_.store(Idle);
       return {};
     }
   }
   const ToneStart started = take();
-  state_.store(kRunning, std::memory_order_release);
+  state_.store(Running, std::memory_order_release);
   return started;
 }
 

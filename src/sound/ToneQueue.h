@@ -105,14 +105,14 @@ class ToneQueue final : public ToneTicker {
   }
 
   // Consumer side (ToneTicker).
-  bool running() const override { return state_.load(std::memory_order_acquire) != kIdle; }
+  bool running() const override { return state_.load(std::memory_order_acquire) != Idle; }
   ToneStart tick() override;
   ToneOutput output() const override {
     return ToneOutput{divisor_.load(std::memory_order_acquire)};
   }
 
  private:
-  enum State : std::uint8_t { kIdle, kRunning, kTicking, kFlushing };
+  enum State : std::uint8_t { Idle, Running, Ticking, Flushing };
 
   ToneStart take();
   ToneStart advance();
@@ -127,7 +127,7 @@ class ToneQueue final : public ToneTicker {
   // What the tone output plays; 0 is silence. Silent items report 0 here too,
   // so a backend never has to synthesise the inaudible stand-in tone.
   std::atomic<std::uint16_t> divisor_{0};
-  std::atomic<std::uint8_t> state_{kIdle};
+  std::atomic<std::uint8_t> state_{Idle};
   std::atomic<std::uint32_t> waitEpoch_{0};
   std::atomic<std::uint32_t> almostDoneEpoch_{~0u};
 };

@@ -16,7 +16,7 @@
 #include "platform/KeyEvent.h"
 #include "platform/Machine.h"
 
-namespace vokar::testing {
+namespace vokar::test {
 
 inline KeyEvent namedKey(std::string_view name) {
   std::uint8_t mods = 0;
@@ -93,4 +93,4 @@ inline void typeAt(VirtualMachine& vm, Clocks at, std::string_view text) {
   }
 }
 
-}  // namespace vokar::testing
+}  // namespace vokar::test

@@ -14,12 +14,8 @@
 #include "console/TextScreen.h"
 #include "frontends/sim/VirtualMachine.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
-
-using testing::rowTrimmed;
-using testing::seconds;
-using testing::typeAt;
 
 struct NotAConsole : VirtualMachine {
   bool isConsole() const override { return false; }
@@ -209,4 +205,4 @@ TEST(ErrorStop, OtherExceptionsPassThrough) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -8,7 +8,7 @@
 #include "console/TextScreen.h"
 #include "frontends/sim/VirtualMachine.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 constexpr int kMenu = 2;
@@ -343,4 +343,4 @@ TEST_F(TrapTest, EndProgramRunsEndStepsThenRestoresThenExitsZero) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

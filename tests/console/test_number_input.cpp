@@ -15,13 +15,8 @@
 #include "console/TextScreen.h"
 #include "frontends/sim/VirtualMachine.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
-
-using testing::rowText;
-using testing::rowTrimmed;
-using testing::seconds;
-using testing::typeAt;
 
 // One console on a virtual machine, in the game's screen mode.
 struct Rig {
@@ -97,7 +92,7 @@ TEST(NumberInput, EditingKeysShapeTheLine) {
     typeAt(rig.vm, 0, std::string(c.keys) + "{Enter}");
     typeAt(rig.vm, seconds(1), "0{Enter}");  // for lines that are refused
     rig.input.readNumber("");
-    EXPECT_EQ(rowText(rig.vm.screen(), 1), testing::padded("? " + c.shown));
+    EXPECT_EQ(rowText(rig.vm.screen(), 1), padded("? " + c.shown));
     EXPECT_EQ(rig.vm.beeps().size(), c.beeps);
   }
 }
@@ -386,4 +381,4 @@ TEST(NumberInput, RandomKeysNeverBreakTheEditor) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

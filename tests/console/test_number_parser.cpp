@@ -14,7 +14,7 @@
 #include "console/Errors.h"
 #include "console/NumberParser.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 enum class Outcome { value, redo, overflow, mismatch };
@@ -281,4 +281,4 @@ TEST(NumberParser, AnyBytesGetAnAnswer) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -10,11 +10,8 @@
 #include "console/TextScreen.h"
 #include "frontends/sim/VirtualMachine.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
-
-using testing::rowText;
-using testing::rowTrimmed;
 
 struct FormatCase {
   float value;
@@ -108,7 +105,7 @@ TEST_F(ScreenTest, BackgroundIsPaletteEntryZeroAndChangesAtOnce) {
   EXPECT_EQ(m().palette[0], 0);
 }
 
-TEST_F(ScreenTest, ColourAndLocateRefusals) {
+TEST_F(ScreenTest, ColorAndLocateRefusals) {
   screen.setScreenMode();
   expectIllegal([&] { screen.setColor(16); });
   expectIllegal([&] { screen.setColor(-1); });
@@ -301,4 +298,4 @@ TEST_F(ScreenTest, RestoreStartupModeBlanksAndHandsBack) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& e : s.events) {
       if (e.at < last) std::abort();
       last = e.at;
-      if (e.kind == vokar::ScriptEvent::Kind::key &&
+      if (e.kind == vokar::ScriptEvent::Kind::Key &&
           (e.key.key == vokar::Key::None || e.key.key > vokar::Key::Break)) {
         std::abort();
       }
-      if (e.kind == vokar::ScriptEvent::Kind::stepCost && e.cost < 0) std::abort();
-      if (e.kind == vokar::ScriptEvent::Kind::text &&
+      if (e.kind == vokar::ScriptEvent::Kind::StepCost && e.cost < 0) std::abort();
+      if (e.kind == vokar::ScriptEvent::Kind::Text &&
           (e.value < 0 || static_cast<std::size_t>(e.value) >= s.texts.size() ||
            s.texts[static_cast<std::size_t>(e.value)].empty()))
         std::abort();

@@ -18,10 +18,8 @@
 #include "sound/MelodyPlayer.h"
 #include "sound/RandomSource.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
-
-using testing::rowTrimmed;
 
 class PhaseTest : public ::testing::Test {
  protected:
@@ -244,7 +242,7 @@ TEST_F(PhaseTest, ResultsScoreTheComputerThenJudgeTheClaim) {
   }
 }
 
-TEST_F(PhaseTest, ResultLinesAndTheirColours) {
+TEST_F(PhaseTest, ResultLinesAndTheirColors) {
   g.level = 1;
   g.ways = 2;
   g.claim = 3;
@@ -301,7 +299,7 @@ TEST_F(PhaseTest, VerdictWinsOnlyAboveTheComputer) {
   }
 }
 
-TEST_F(PhaseTest, FarewellLinesInTheColourItFinds) {
+TEST_F(PhaseTest, FarewellLinesInTheColorItFinds) {
   screen.setColor(6, 1);
   showFarewell(game);
   EXPECT_EQ(row(10), "  IF YOU WNAT TO KNOW HOW IT BE EDITED,PLEASE FIND THE FILE NAMED AS VOKAR");
@@ -354,4 +352,4 @@ TEST_F(PhaseTest, F10DuringATuneHandsNoFurtherStringToThePlayer) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -10,7 +10,7 @@
 #include "game/Search.h"
 #include "game/Steps.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 class SearchTest : public ::testing::Test {
@@ -36,7 +36,7 @@ class SearchTest : public ::testing::Test {
     std::vector<std::string> lines;
     const int n = static_cast<int>(g.ways);
     for (int row = 1; row <= std::min(n, 23); ++row)
-      lines.push_back(testing::rowTrimmed(screen.model(), row));
+      lines.push_back(rowTrimmed(screen.model(), row));
     return lines;
   }
 };
@@ -125,4 +125,4 @@ TEST_F(SearchTest, AFiredTrapLeavesTheSearchAtTheNextStep) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -7,7 +7,7 @@
 
 #include "platform/Utf8.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 using Status = Utf8Char::Status;
@@ -69,4 +69,4 @@ TEST(Utf8, ForEachSkipsBadBytesAndKeepsTheRest) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -179,25 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, AfterFault,
     ::testing::Values(
         FaultCase{"cdo7e", 4,
-                  settingsWith(120, 4, 4, Articulation::normal, MelodyMode::foreground)},
+                  settingsWith(120, 4, 4, Articulation::Normal, MelodyMode::Foreground)},
         FaultCase{"l8xl2", 0,
-                  settingsWith(120, 8, 4, Articulation::normal, MelodyMode::foreground)},
+                  settingsWith(120, 8, 4, Articulation::Normal, MelodyMode::Foreground)},
         FaultCase{"t200l16c65t100", 0,
-                  settingsWith(200, 16, 4, Articulation::normal, MelodyMode::foreground)},
+                  settingsWith(200, 16, 4, Articulation::Normal, MelodyMode::Foreground)},
         FaultCase{"o2cl123456", 2,
-                  settingsWith(120, 4, 2, Articulation::normal, MelodyMode::foreground)},
+                  settingsWith(120, 4, 2, Articulation::Normal, MelodyMode::Foreground)},
         FaultCase{"mbmlcmxmf", 1,
-                  settingsWith(120, 4, 4, Articulation::legato, MelodyMode::background)},
+                  settingsWith(120, 4, 4, Articulation::Legato, MelodyMode::Background)},
         FaultCase{"p4b#c", 1,
-                  settingsWith(120, 4, 4, Articulation::normal, MelodyMode::foreground)},
+                  settingsWith(120, 4, 4, Articulation::Normal, MelodyMode::Foreground)},
         FaultCase{"msc=c", 2,
-                  settingsWith(120, 4, 4, Articulation::staccato, MelodyMode::foreground)}));
+                  settingsWith(120, 4, 4, Articulation::Staccato, MelodyMode::Foreground)}));
 
 using Settings = MelodyFixture;
 
 TEST_F(Settings, StartAtTheirDefaults) {
   EXPECT_TRUE(player.settings() ==
-              settingsWith(120, 4, 4, Articulation::normal, MelodyMode::foreground));
+              settingsWith(120, 4, 4, Articulation::Normal, MelodyMode::Foreground));
 }
 
 TEST_F(Settings, PersistAcrossCallsUntilReset) {
@@ -210,13 +210,13 @@ TEST_F(Settings, PersistAcrossCallsUntilReset) {
   EXPECT_EQ(c[1].ticks, 75);
   player.playMelody("t200msmb");
   EXPECT_TRUE(player.settings() ==
-              settingsWith(200, 2, 3, Articulation::staccato, MelodyMode::background));
+              settingsWith(200, 2, 3, Articulation::Staccato, MelodyMode::Background));
   // A note's own length leaves the default alone.
   player.playMelody("c8");
   EXPECT_EQ(player.settings().defaultLength, 2);
   player.resetMelodyPlayer();
   EXPECT_TRUE(player.settings() ==
-              settingsWith(120, 4, 4, Articulation::normal, MelodyMode::foreground));
+              settingsWith(120, 4, 4, Articulation::Normal, MelodyMode::Foreground));
   EXPECT_EQ(player.queue().size(), 0u);
   EXPECT_FALSE(player.queue().running());
 }

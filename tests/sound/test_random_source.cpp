@@ -5,7 +5,7 @@
 #include "frontends/sim/VirtualMachine.h"
 #include "sound/RandomSource.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 int centis(int h, int m, int s, int hs) {
@@ -121,4 +121,4 @@ TEST(Clock, VirtualTimeOfDayAdvancesAndWraps) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -5,7 +5,7 @@
 
 #include "platform/ScreenModel.h"
 
-namespace vokar::testing {
+namespace vokar::test {
 
 // Row `row` (1-25) as its 80 codes; code 0 shows as a blank.
 inline std::string rowText(const ScreenModel& m, int row) {
@@ -26,4 +26,4 @@ inline std::string padded(std::string s) {
   return s;
 }
 
-}  // namespace vokar::testing
+}  // namespace vokar::test

@@ -441,8 +441,8 @@ KeyEvent typedKey(std::uint8_t code, bool press) {
 
 std::vector<KeyEvent> keyEventsOf(const Script& script, const ScriptEvent& e) {
   std::vector<KeyEvent> keys;
-  if (e.kind == ScriptEvent::Kind::key) keys.push_back(e.key);
-  if (e.kind == ScriptEvent::Kind::text) {
+  if (e.kind == ScriptEvent::Kind::Key) keys.push_back(e.key);
+  if (e.kind == ScriptEvent::Kind::Text) {
     for (const char c : script.texts.at(static_cast<std::size_t>(e.value))) {
       keys.push_back(typedKey(static_cast<std::uint8_t>(c), true));
       keys.push_back(typedKey(static_cast<std::uint8_t>(c), false));
@@ -525,7 +525,7 @@ Script readScript(std::istream& in) {
   auto addKeys = [&](const std::vector<KeyEvent>& keys) {
     for (const KeyEvent& k : keys) {
       ScriptEvent e;
-      e.kind = ScriptEvent::Kind::key;
+      e.kind = ScriptEvent::Kind::Key;
       e.at = at;
       e.key = k;
       script.events.push_back(e);
@@ -572,7 +572,7 @@ Script readScript(std::istream& in) {
       }
       if (!codes.empty()) {
         ScriptEvent e;
-        e.kind = ScriptEvent::Kind::text;
+        e.kind = ScriptEvent::Kind::Text;
         e.at = at;
         e.value = static_cast<int>(script.texts.size());
         script.texts.push_back(std::move(codes));
@@ -583,9 +583,9 @@ Script readScript(std::istream& in) {
     if (command == "screen" || command == "colors" || command == "tones") {
       if (!arg.empty()) fail(quoted(command) + " takes nothing after it");
       ScriptEvent e;
-      e.kind = command == "screen"   ? ScriptEvent::Kind::screen
-               : command == "colors" ? ScriptEvent::Kind::colors
-                                     : ScriptEvent::Kind::tones;
+      e.kind = command == "screen"   ? ScriptEvent::Kind::Screen
+               : command == "colors" ? ScriptEvent::Kind::Colors
+                                     : ScriptEvent::Kind::Tones;
       e.at = at;
       script.events.push_back(e);
       continue;
@@ -628,7 +628,7 @@ Script readScript(std::istream& in) {
         script.stepCost = cost;
       } else {
         ScriptEvent e;
-        e.kind = ScriptEvent::Kind::stepCost;
+        e.kind = ScriptEvent::Kind::StepCost;
         e.at = at;
         e.cost = cost;
         script.events.push_back(e);
@@ -639,7 +639,7 @@ Script readScript(std::istream& in) {
       const auto centis = parseClock(arg);
       if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
       ScriptEvent e;
-      e.kind = ScriptEvent::Kind::clockRead;
+      e.kind = ScriptEvent::Kind::ClockRead;
       e.at = at;
       e.value = *centis;
       script.events.push_back(e);
@@ -647,7 +647,7 @@ Script readScript(std::istream& in) {
     }
     if (command == "printer") {
       ScriptEvent e;
-      e.kind = ScriptEvent::Kind::printer;
+      e.kind = ScriptEvent::Kind::Printer;
       e.at = at;
       bool known = false;
       for (const auto& [status, word] : kPrinterWords) {
@@ -665,7 +665,7 @@ Script readScript(std::istream& in) {
     if (command == "game-mode") {
       if (arg != "on" && arg != "off") fail("'game-mode' takes on or off, not " + quoted(arg));
       ScriptEvent e;
-      e.kind = ScriptEvent::Kind::gameMode;
+      e.kind = ScriptEvent::Kind::GameMode;
       e.at = at;
       e.value = arg == "on" ? 1 : 0;
       script.events.push_back(e);
@@ -675,7 +675,7 @@ Script readScript(std::istream& in) {
       std::int64_t status = 0;
       if (!parseDecimal(arg, 255, status)) fail("bad exit status " + quoted(arg) + " (0-255)");
       ScriptEvent e;
-      e.kind = ScriptEvent::Kind::quit;
+      e.kind = ScriptEvent::Kind::Quit;
       e.at = at;
       e.value = static_cast<int>(status);
       script.events.push_back(e);

@@ -17,26 +17,26 @@ namespace vokar {
 
 struct ScriptEvent {
   enum class Kind : std::uint8_t {
-    key,
-    text,
-    screen,
-    colors,
-    tones,
-    stepCost,
-    clockRead,
-    quit,
-    printer,
-    gameMode
+    Key,
+    Text,
+    Screen,
+    Colors,
+    Tones,
+    StepCost,
+    ClockRead,
+    Quit,
+    Printer,
+    GameMode
   };
-  Kind kind = Kind::key;
+  Kind kind = Kind::Key;
   Clocks at = 0;
-  KeyEvent key{};   // Kind::key
-  Clocks cost = 0;  // Kind::stepCost: clocks per step from `at` on
-  // Kind::text: the index of its text in Script::texts; Kind::clockRead: what
+  KeyEvent key{};   // Kind::Key
+  Clocks cost = 0;  // Kind::StepCost: clocks per step from `at` on
+  // Kind::Text: the index of its text in Script::texts; Kind::ClockRead: what
   // the game's next reading of the time of day gives, in hundredths;
-  // Kind::quit: the status the program is ended with from outside;
-  // Kind::printer: the PrinterStatus the printer answers from here on;
-  // Kind::gameMode: 1 when the display can show the game's mode, 0 if not.
+  // Kind::Quit: the status the program is ended with from outside;
+  // Kind::Printer: the PrinterStatus the printer answers from here on;
+  // Kind::GameMode: 1 when the display can show the game's mode, 0 if not.
   int value = 0;
 };
 

@@ -83,38 +83,38 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
   vm.setStartTime(script.startCentis);
   vm.setStepCost(script.stepCost);
   bool dumpsTones = false;
-  for (const ScriptEvent& e : script.events) dumpsTones |= e.kind == ScriptEvent::Kind::tones;
+  for (const ScriptEvent& e : script.events) dumpsTones |= e.kind == ScriptEvent::Kind::Tones;
   vm.setToneLog(dumpsTones);
   for (const ScriptEvent& e : script.events) {
     switch (e.kind) {
-      case ScriptEvent::Kind::key:
+      case ScriptEvent::Kind::Key:
         vm.queueKey(e.at, e.key);
         break;
-      case ScriptEvent::Kind::text:
+      case ScriptEvent::Kind::Text:
         vm.queueText(e.at, script.texts[static_cast<std::size_t>(e.value)]);
         break;
-      case ScriptEvent::Kind::screen:
+      case ScriptEvent::Kind::Screen:
         vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpScreen(vm, out); }); });
         break;
-      case ScriptEvent::Kind::colors:
+      case ScriptEvent::Kind::Colors:
         vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpColors(vm, out); }); });
         break;
-      case ScriptEvent::Kind::tones:
+      case ScriptEvent::Kind::Tones:
         vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpTones(vm, out); }); });
         break;
-      case ScriptEvent::Kind::clockRead:
+      case ScriptEvent::Kind::ClockRead:
         vm.queueClockRead(e.at, e.value);
         break;
-      case ScriptEvent::Kind::gameMode:
+      case ScriptEvent::Kind::GameMode:
         vm.queueGameMode(e.at, e.value != 0);
         break;
-      case ScriptEvent::Kind::printer:
+      case ScriptEvent::Kind::Printer:
         vm.queuePrinter(e.at, static_cast<PrinterStatus>(e.value));
         break;
-      case ScriptEvent::Kind::quit:
+      case ScriptEvent::Kind::Quit:
         vm.queueQuit(e.at, e.value);
         break;
-      case ScriptEvent::Kind::stepCost:
+      case ScriptEvent::Kind::StepCost:
         vm.queueAction(e.at, [&vm, cost = e.cost] { vm.setStepCost(cost); });
         break;
     }

@@ -6,7 +6,7 @@ namespace vokar {
 
 void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
   Item item;
-  item.kind = Item::Kind::key;
+  item.kind = Item::Kind::Key;
   item.at = at;
   item.key = e;
   items_.push_back(item);
@@ -15,7 +15,7 @@ void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
 void VirtualMachine::queueText(Clocks at, std::string codes) {
   if (codes.empty()) return;
   Item item;
-  item.kind = Item::Kind::text;
+  item.kind = Item::Kind::Text;
   item.at = at;
   texts_.push_back(TextRun{std::move(codes), 0});
   items_.push_back(item);
@@ -23,7 +23,7 @@ void VirtualMachine::queueText(Clocks at, std::string codes) {
 
 void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
   Item item;
-  item.kind = Item::Kind::action;
+  item.kind = Item::Kind::Action;
   item.at = at;
   actions_.push_back(std::move(action));
   items_.push_back(item);
@@ -31,7 +31,7 @@ void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
 
 void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
   Item item;
-  item.kind = Item::Kind::dump;
+  item.kind = Item::Kind::Dump;
   item.at = at;
   actions_.push_back(std::move(dump));
   items_.push_back(item);
@@ -39,7 +39,7 @@ void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
 
 void VirtualMachine::queueClockRead(Clocks at, int centis) {
   Item item;
-  item.kind = Item::Kind::clockRead;
+  item.kind = Item::Kind::ClockRead;
   item.at = at;
   item.value = centis;
   items_.push_back(item);
@@ -47,7 +47,7 @@ void VirtualMachine::queueClockRead(Clocks at, int centis) {
 
 void VirtualMachine::queueQuit(Clocks at, int status) {
   Item item;
-  item.kind = Item::Kind::quit;
+  item.kind = Item::Kind::Quit;
   item.at = at;
   item.value = status;
   items_.push_back(item);
@@ -55,7 +55,7 @@ void VirtualMachine::queueQuit(Clocks at, int status) {
 
 void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
   Item item;
-  item.kind = Item::Kind::printer;
+  item.kind = Item::Kind::Printer;
   item.at = at;
   item.value = static_cast<int>(status);
   items_.push_back(item);
@@ -63,7 +63,7 @@ void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
 
 void VirtualMachine::queueGameMode(Clocks at, bool available) {
   Item item;
-  item.kind = Item::Kind::gameMode;
+  item.kind = Item::Kind::GameMode;
   item.at = at;
   item.value = available ? 1 : 0;
   items_.push_back(item);
@@ -73,11 +73,11 @@ void VirtualMachine::finish() {
   while (!items_.empty() && items_.front().at <= now_) {
     const Item::Kind kind = items_.front().kind;
     items_.pop_front();
-    if (kind == Item::Kind::text) texts_.pop_front();
-    if (kind == Item::Kind::action || kind == Item::Kind::dump) {
+    if (kind == Item::Kind::Text) texts_.pop_front();
+    if (kind == Item::Kind::Action || kind == Item::Kind::Dump) {
       const std::function<void()> action = std::move(actions_.front());
       actions_.pop_front();
-      if (kind == Item::Kind::dump) action();
+      if (kind == Item::Kind::Dump) action();
     }
   }
 }
@@ -123,12 +123,12 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
     if (!items_.empty() && items_.front().at <= now_) {
       Item& front = items_.front();
       switch (front.kind) {
-        case Item::Kind::key: {
+        case Item::Kind::Key: {
           const KeyEvent key = front.key;
           items_.pop_front();
           return key;
         }
-        case Item::Kind::text: {
+        case Item::Kind::Text: {
           TextRun& run = texts_.front();
           const auto code = static_cast<std::uint8_t>(run.codes[run.next / 2]);
           const KeyEvent key = typedKey(code, run.next % 2 == 0);
@@ -138,29 +138,29 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
           }
           return key;
         }
-        case Item::Kind::clockRead:
+        case Item::Kind::ClockRead:
           nextReading_ = front.value;
           items_.pop_front();
           continue;
-        case Item::Kind::gameMode:
+        case Item::Kind::GameMode:
           gameModeAvailable_ = front.value != 0;
           items_.pop_front();
           continue;
-        case Item::Kind::printer:
+        case Item::Kind::Printer:
           printerStatus_ = static_cast<PrinterStatus>(front.value);
           items_.pop_front();
           continue;
-        case Item::Kind::quit: {
+        case Item::Kind::Quit: {
           const int status = front.value;
           items_.pop_front();
           throw QuitRequested{status};
         }
-        case Item::Kind::dump:
+        case Item::Kind::Dump:
           // A poll that does not wait leaves the program more to do at this
           // instant; the dump shows it done.
           if (deadline <= now_ && now_ == front.at) return std::nullopt;
           [[fallthrough]];
-        case Item::Kind::action: {
+        case Item::Kind::Action: {
           const std::function<void()> action = std::move(actions_.front());
           actions_.pop_front();
           items_.pop_front();

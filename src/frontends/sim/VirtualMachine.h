@@ -104,11 +104,11 @@ class VirtualMachine : public Machine {
   // One a key event or command: texts and actions wait in queues of their
   // own, in the same order, so that a long script of keys stays small.
   struct Item {
-    enum class Kind : std::uint8_t { key, text, action, dump, clockRead, quit, printer, gameMode };
-    Kind kind = Kind::key;
-    KeyEvent key{};  // Kind::key
-    // Kind::clockRead: hundredths; Kind::quit, Kind::printer: the status;
-    // Kind::gameMode: 1 when the display can show the game.
+    enum class Kind : std::uint8_t { Key, Text, Action, Dump, ClockRead, Quit, Printer, GameMode };
+    Kind kind = Kind::Key;
+    KeyEvent key{};  // Kind::Key
+    // Kind::ClockRead: hundredths; Kind::Quit, Kind::Printer: the status;
+    // Kind::GameMode: 1 when the display can show the game.
     int value = 0;
     Clocks at = 0;
   };

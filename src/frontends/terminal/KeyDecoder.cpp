@@ -13,41 +13,39 @@ constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr std::string_view kPasteStart = "\x1b[200~";
 
 // The kitty protocol's codes for keys that have no character.
-enum : long {
-  kCapsLock = 57358,
-  kScrollLock = 57359,
-  kNumLock = 57360,
-  kPrintScreen = 57361,
-  kPauseKey = 57362,
-  kKp0 = 57399,
-  kKp9 = 57408,
-  kKpDecimal = 57409,
-  kKpDivide = 57410,
-  kKpMultiply = 57411,
-  kKpSubtract = 57412,
-  kKpAdd = 57413,
-  kKpEnter = 57414,
-  kKpEqual = 57415,
-  kKpSeparator = 57416,
-  kKpLeft = 57417,
-  kKpRight = 57418,
-  kKpUp = 57419,
-  kKpDown = 57420,
-  kKpPageUp = 57421,
-  kKpPageDown = 57422,
-  kKpHome = 57423,
-  kKpEnd = 57424,
-  kKpInsert = 57425,
-  kKpDelete = 57426,
-  kLeftShift = 57441,
-  kLeftControl = 57442,
-  kLeftAlt = 57443,
-  kRightShift = 57447,
-  kRightControl = 57448,
-  kRightAlt = 57449,
-  kPrivateFirst = 57344,
-  kPrivateLast = 63743,
-};
+constexpr long kCapsLock = 57358;
+constexpr long kScrollLock = 57359;
+constexpr long kNumLock = 57360;
+constexpr long kPrintScreen = 57361;
+constexpr long kPauseKey = 57362;
+constexpr long kKp0 = 57399;
+constexpr long kKp9 = 57408;
+constexpr long kKpDecimal = 57409;
+constexpr long kKpDivide = 57410;
+constexpr long kKpMultiply = 57411;
+constexpr long kKpSubtract = 57412;
+constexpr long kKpAdd = 57413;
+constexpr long kKpEnter = 57414;
+constexpr long kKpEqual = 57415;
+constexpr long kKpSeparator = 57416;
+constexpr long kKpLeft = 57417;
+constexpr long kKpRight = 57418;
+constexpr long kKpUp = 57419;
+constexpr long kKpDown = 57420;
+constexpr long kKpPageUp = 57421;
+constexpr long kKpPageDown = 57422;
+constexpr long kKpHome = 57423;
+constexpr long kKpEnd = 57424;
+constexpr long kKpInsert = 57425;
+constexpr long kKpDelete = 57426;
+constexpr long kLeftShift = 57441;
+constexpr long kLeftControl = 57442;
+constexpr long kLeftAlt = 57443;
+constexpr long kRightShift = 57447;
+constexpr long kRightControl = 57448;
+constexpr long kRightAlt = 57449;
+constexpr long kPrivateFirst = 57344;
+constexpr long kPrivateLast = 63743;
 
 // Pairs of (shifted, unshifted) characters of the US layout, the one the
 // game's keyboard had; used where a terminal tells only one of the two.

@@ -127,7 +127,8 @@ void onNotice(int sig) {
 
 // Present in the sanitizer runtimes only: a sanitizer that stops the program
 // calls it before it exits, where no signal handler would run.
-// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name.
+// The name is the runtime's own.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace vokar {

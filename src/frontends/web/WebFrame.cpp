@@ -32,10 +32,10 @@ void renderWebFrame(const ScreenModel& model, const WebGlyphTable& glyphs,
       for (int x = 0; x < kWebGlyphWidth; ++x) dst[x] ^= cur.fg & 15;
     }
   }
-  std::array<Rgb, 16> colours{};
-  for (int i = 0; i < 16; ++i) colours[i] = rgbOf64(model.palette[i] & 63);
+  std::array<Rgb, 16> colors{};
+  for (int i = 0; i < 16; ++i) colors[i] = rgbOf64(model.palette[i] & 63);
   for (std::size_t p = 0; p < index.size(); ++p) {
-    const Rgb c = colours[index[p]];
+    const Rgb c = colors[index[p]];
     rgba[p * 4] = c.r;
     rgba[p * 4 + 1] = c.g;
     rgba[p * 4 + 2] = c.b;

@@ -5,10 +5,10 @@ namespace vokar {
 void renderFrame(const ScreenModel& model, const GlyphAtlas& atlas, Frame& out) {
   if (!model.gameMode) {
     out.pixels.fill(0);
-    out.colours.fill(Rgb{0, 0, 0});
+    out.colors.fill(Rgb{0, 0, 0});
     return;
   }
-  for (int i = 0; i < 16; ++i) out.colours[i] = rgbOf64(model.palette[i] & 63);
+  for (int i = 0; i < 16; ++i) out.colors[i] = rgbOf64(model.palette[i] & 63);
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       const Cell& cell = model.cells[row][col];

@@ -15,10 +15,10 @@ inline constexpr int kFrameHeight = kRows * kGlyphHeight;  // 350
 
 struct Frame {
   std::array<std::uint8_t, kFrameWidth * kFrameHeight> pixels{};
-  std::array<Rgb, 16> colours{};
+  std::array<Rgb, 16> colors{};
 
   std::uint8_t at(int x, int y) const { return pixels[y * kFrameWidth + x]; }
-  Rgb rgbAt(int x, int y) const { return colours[at(x, y)]; }
+  Rgb rgbAt(int x, int y) const { return colors[at(x, y)]; }
 };
 
 // Draws every cell: glyph pixels in the cell's colour number, all others

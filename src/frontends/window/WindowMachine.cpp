@@ -357,12 +357,12 @@ void WindowMachine::present() {
     shownGameMode_ = model_->gameMode;
   } else {
     frame_.pixels.fill(0);
-    frame_.colours.fill(Rgb{0, 0, 0});
+    frame_.colors.fill(Rgb{0, 0, 0});
   }
   const bool direct = s->format->BytesPerPixel == 4;
   std::uint32_t lut[16];
   for (int i = 0; i < 16; ++i) {
-    const Rgb c = frame_.colours[i];
+    const Rgb c = frame_.colors[i];
     lut[i] = direct ? SDL_MapRGB(s->format, c.r, c.g, c.b)
                     : (0xFF000000u | (c.r << 16) | (c.g << 8) | c.b);
   }

@@ -12,7 +12,7 @@
 #include "frontends/sim/VirtualMachine.h"
 #include "game/Game.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 Script read(const std::string& text) {
@@ -277,4 +277,4 @@ TEST(Recording, AFileThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

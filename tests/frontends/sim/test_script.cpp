@@ -11,7 +11,7 @@
 #include "frontends/sim/Script.h"
 #include "frontends/sim/Simulator.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 Script read(const std::string& text) {
@@ -105,7 +105,7 @@ TEST(Script, CommandsAtTheirTimes) {
   std::vector<std::pair<ScriptEvent::Kind, Clocks>> got;
   std::vector<ScriptEvent> events;
   for (const ScriptEvent& e : s.events) {
-    if (e.kind != K::text) {
+    if (e.kind != K::Text) {
       events.push_back(e);
       continue;
     }
@@ -118,12 +118,12 @@ TEST(Script, CommandsAtTheirTimes) {
   }
   for (const ScriptEvent& e : events) got.emplace_back(e.kind, e.at);
   const std::vector<std::pair<K, Clocks>> want = {
-      {K::key, half},          {K::key, half},          {K::key, half},
-      {K::key, half},          {K::screen, half},       {K::key, threeQuarters},
-      {K::key, threeQuarters}, {K::key, threeQuarters}, {K::key, threeQuarters},
-      {K::key, threeQuarters}, {K::key, threeQuarters}, {K::key, threeQuarters},
-      {K::key, ten},           {K::colors, ten},        {K::tones, ten},
-      {K::stepCost, ten},
+      {K::Key, half},          {K::Key, half},          {K::Key, half},
+      {K::Key, half},          {K::Screen, half},       {K::Key, threeQuarters},
+      {K::Key, threeQuarters}, {K::Key, threeQuarters}, {K::Key, threeQuarters},
+      {K::Key, threeQuarters}, {K::Key, threeQuarters}, {K::Key, threeQuarters},
+      {K::Key, ten},           {K::Colors, ten},        {K::Tones, ten},
+      {K::StepCost, ten},
   };
   EXPECT_EQ(got, want);
   // "type" taps every character after the one blank, trailing blanks too.
@@ -405,4 +405,4 @@ TEST(Simulator, LostOutputStopsTheRunAndIsNoSuccess) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -6,7 +6,7 @@
 #include "frontends/sim/VirtualMachine.h"
 #include "platform/Cp437.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 // Plays a fixed list of item lengths, one after another.
@@ -199,4 +199,4 @@ TEST(Cp437, GlyphsOfControlCodesAndHighHalf) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

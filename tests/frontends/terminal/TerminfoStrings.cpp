@@ -4,7 +4,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace vokar {
+namespace vokar::test {
 
 bool readTerminfoStrings(const std::string& term, const std::vector<std::string>& caps,
                          std::map<std::string, std::string>& out) {
@@ -18,4 +18,4 @@ bool readTerminfoStrings(const std::string& term, const std::vector<std::string>
   return true;
 }
 
-}  // namespace vokar
+}  // namespace vokar::test

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace vokar {
+namespace vokar::test {
 
 // The capabilities of `caps` that the entry of `term` has; false when this
 // machine has no entry for it.
 bool readTerminfoStrings(const std::string& term, const std::vector<std::string>& caps,
                          std::map<std::string, std::string>& out);
 
-}  // namespace vokar
+}  // namespace vokar::test

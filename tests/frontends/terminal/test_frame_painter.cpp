@@ -8,7 +8,7 @@
 #include "frontends/terminal/FramePainter.h"
 #include "platform/Cp437.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 // Splits painter output into the text it shows (escape sequences removed);
@@ -137,7 +137,7 @@ TEST(FramePainter, TheBackgroundIsPaletteEntryZeroEverywhere) {
   EXPECT_EQ(count(out, "48;2;0;0;0"), 0);
 }
 
-TEST(FramePainter, ColoursOutsideTruecolorAreTheNearestOf256) {
+TEST(FramePainter, ColorsOutsideTruecolorAreTheNearestOf256) {
   struct {
     const char* colorterm;
     int colors;
@@ -180,7 +180,7 @@ TEST(FramePainter, ColoursOutsideTruecolorAreTheNearestOf256) {
   EXPECT_EQ(out.find("38;2;"), std::string::npos);
 }
 
-TEST(FramePainter, SixteenColoursByHueInTheOrderOfAnsi) {
+TEST(FramePainter, SixteenColorsByHueInTheOrderOfAnsi) {
   // The game's colour number, and the SGR of it as a foreground in a
   // terminal of 16 colours, as a background, and as a foreground in one of 8.
   struct {
@@ -334,4 +334,4 @@ TEST(FramePainter, ASmallTerminalGetsWhatFitsAndAFullFrameWhenItGrows) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

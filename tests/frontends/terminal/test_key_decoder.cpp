@@ -7,7 +7,7 @@
 
 #include "frontends/terminal/KeyDecoder.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 std::vector<KeyEvent> decode(std::string_view bytes, int kittyFlags = 0) {
@@ -405,4 +405,4 @@ TEST(KeyDecoder, TerminalAnswersAreReported) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

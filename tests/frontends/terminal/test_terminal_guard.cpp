@@ -13,7 +13,7 @@
 
 #include "frontends/terminal/TerminalGuard.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 struct Pty {
@@ -92,4 +92,4 @@ TEST(TerminalGuardDeathTest, ASanitizerStopGivesTheTerminalBack) {
 #endif
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -11,7 +11,7 @@
 #include "TerminfoStrings.h"
 #include "frontends/terminal/KeyDecoder.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 std::vector<KeyEvent> presses(std::string_view bytes, KeyDialect dialect) {
@@ -136,4 +136,4 @@ TEST(TerminalKeys, EveryKeyTheTerminfoEntriesNameIsKnown) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -41,7 +41,7 @@ class WebFrameTest : public ::testing::Test {
   WebGlyphTable glyphs = fixtureGlyphs();
 };
 
-TEST_F(WebFrameTest, GlyphInItsColourOnTheBackground) {
+TEST_F(WebFrameTest, GlyphInItsColorOnTheBackground) {
   const auto rgba = render();
   const int x0 = 5 * 8, y0 = 2 * 14;
   const Rgb yellow = rgbOf64(kDefaultPalette[14]);
@@ -57,7 +57,7 @@ TEST_F(WebFrameTest, GlyphInItsColourOnTheBackground) {
   EXPECT_EQ(pixel(rgba, kWebFrameWidth - 1, kWebFrameHeight - 1), blue);
 }
 
-TEST_F(WebFrameTest, PaletteChangesRecolourEveryCell) {
+TEST_F(WebFrameTest, PaletteChangesRecolorEveryCell) {
   model.palette[14] = 4;  // red
   model.palette[0] = 0;
   const auto rgba = render();
@@ -72,7 +72,7 @@ struct CursorCase {
 
 class WebFrameCursor : public WebFrameTest, public ::testing::WithParamInterface<CursorCase> {};
 
-TEST_P(WebFrameCursor, InvertsColourNumbers) {
+TEST_P(WebFrameCursor, InvertsColorNumbers) {
   model.input = InputCursor{true, 3, 6, GetParam().lowerHalf, 15};
   const auto rgba = render();
   const int x0 = 5 * 8, y0 = 2 * 14;

@@ -3,7 +3,7 @@
 
 #include "frontends/window/KeyMapper.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 SDL_KeyboardEvent sdlKey(SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = 0, bool press = true,
@@ -207,4 +207,4 @@ TEST(Utf8, MalformedBytesAreSkipped) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

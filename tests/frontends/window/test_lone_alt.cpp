@@ -6,7 +6,7 @@
 
 #include "frontends/window/LoneAlt.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 constexpr std::uint16_t kLeftAlt = 226, kRightAlt = 230, kA = 4;
@@ -90,4 +90,4 @@ TEST(LoneAltHold, AltWaitsForTheNextKeyEventAndGoesUnlessItWasEnter) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

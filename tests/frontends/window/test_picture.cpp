@@ -10,7 +10,7 @@
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/Viewport.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 const GlyphAtlas* egaAtlas() {
@@ -95,7 +95,7 @@ std::vector<int> glyphPixels(const GlyphAtlas& a, std::uint8_t code, int fg) {
   return px;
 }
 
-TEST(Frame, CellsShowTheirGlyphInTheirColourOnPaletteEntryZero) {
+TEST(Frame, CellsShowTheirGlyphInTheirColorOnPaletteEntryZero) {
   REQUIRE_FONT();
   ScreenModel m = gameScreen();
   m.cells[0][0] = Cell{'V', 12};
@@ -107,12 +107,12 @@ TEST(Frame, CellsShowTheirGlyphInTheirColourOnPaletteEntryZero) {
   EXPECT_EQ(cellPixels(*f, 25, 80), glyphPixels(atlas, '7', 14));
   EXPECT_EQ(cellPixels(*f, 13, 41), glyphPixels(atlas, 219, 9));
   EXPECT_EQ(cellPixels(*f, 2, 1), glyphPixels(atlas, ' ', 7));
-  EXPECT_EQ(f->colours[12], (Rgb{0xFF, 0x55, 0x55}));
-  EXPECT_EQ(f->colours[6], (Rgb{0xAA, 0x55, 0x00}));  // brown, palette value 20
-  EXPECT_EQ(f->colours[0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(f->colors[12], (Rgb{0xFF, 0x55, 0x55}));
+  EXPECT_EQ(f->colors[6], (Rgb{0xAA, 0x55, 0x00}));  // brown, palette value 20
+  EXPECT_EQ(f->colors[0], (Rgb{0, 0, 0}));
 }
 
-TEST(Frame, ABackgroundChangeRecoloursEveryCellBehindItsText) {
+TEST(Frame, ABackgroundChangeRecolorsEveryCellBehindItsText) {
   REQUIRE_FONT();
   ScreenModel m = gameScreen();
   m.cells[3][5] = Cell{'A', 12};
@@ -130,7 +130,7 @@ TEST(Frame, ABackgroundChangeRecoloursEveryCellBehindItsText) {
                 (atlas.pixel('A', x, y) ? Rgb{0xFF, 0x55, 0x55} : Rgb{0, 0, 0xAA}));
 }
 
-TEST(Frame, InputCursorExclusiveOrsItsColourIntoTheCell) {
+TEST(Frame, InputCursorExclusiveOrsItsColorIntoTheCell) {
   REQUIRE_FONT();
   ScreenModel m = gameScreen();
   m.cells[9][2] = Cell{'5', 14};
@@ -273,4 +273,4 @@ TEST(Viewport, NearestNeighbourMapsEveryFramePixel) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

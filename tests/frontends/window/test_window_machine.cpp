@@ -10,7 +10,7 @@
 #include "frontends/window/WindowFrontend.h"
 #include "frontends/window/WindowMachine.h"
 
-namespace vokar {
+namespace vokar::test {
 namespace {
 
 // Sets an environment variable for one test and puts the old value back.
@@ -216,4 +216,4 @@ TEST(WindowDisplay, AnUnreachableDisplayIsNamed) {
 }
 
 }  // namespace
-}  // namespace vokar
+}  // namespace vokar::test

@@ -106,40 +106,39 @@ int main(int argc, char** argv) {
   std::printf("picture %dx%d at %d,%d: %ld pixels off the map, %ld lit outside\n", v.w, v.h, v.x,
               v.y, wrong, lit);
   for (int row = 0; row < vokar::kRows; ++row) {
-    std::string text, colours;
+    std::string text, colors;
     for (int col = 0; col < vokar::kCols; ++col) {
       vokar::GlyphAtlas::Glyph g{};
       std::uint32_t fg = 0;
-      bool oneColour = true, any = false;
+      bool oneColor = true, any = false;
       for (int y = 0; y < vokar::kGlyphHeight; ++y) {
         for (int x = 0; x < vokar::kGlyphWidth; ++x) {
           const std::uint32_t c =
               key(frameRgb(col * vokar::kGlyphWidth + x, row * vokar::kGlyphHeight + y));
           if (c == bg) continue;
-          if (any && c != fg) oneColour = false;
+          if (any && c != fg) oneColor = false;
           fg = c;
           any = true;
           g[y] |= static_cast<std::uint8_t>(0x80 >> x);
         }
       }
       const auto it = codeOf.find(g);
-      if (!oneColour || it == codeOf.end()) {
+      if (!oneColor || it == codeOf.end()) {
         text += '?';
-        colours += '?';
+        colors += '?';
         continue;
       }
       vokar::appendGlyphUtf8(text, it->second);
       if (!any) {
-        colours += '.';
+        colors += '.';
         continue;
       }
       char digit = 'x';
       for (int i = 1; i < 16; ++i)
         if (key(vokar::rgbOf64(defaults[i])) == fg) digit = "0123456789abcdef"[i];
-      colours += digit;
+      colors += digit;
     }
-    std::printf("text %02d |%s|\ncolr %02d |%s|\n", row + 1, text.c_str(), row + 1,
-                colours.c_str());
+    std::printf("text %02d |%s|\ncolr %02d |%s|\n", row + 1, text.c_str(), row + 1, colors.c_str());
   }
   return 0;
 }
