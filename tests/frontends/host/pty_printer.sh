@@ -8,62 +8,28 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
-exec python3 - "$VOKAR" <<'PY'
-import fcntl, os, pty, re, select, struct, subprocess, sys, tempfile, termios, time
+exec python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+import os, sys, tempfile, time
 
 vokar = sys.argv[1]
-failures = 0
-work = tempfile.mkdtemp(prefix="vokar-pty-printer-")
+sys.path.insert(0, sys.argv[2])
+from ptyterminal import Checks, PtyTerminal, text_of
 
-def check(ok, what):
-    global failures
-    print(("ok: " if ok else "FAIL: ") + what)
-    if not ok:
-        failures += 1
+check = Checks()
+work = tempfile.mkdtemp(prefix="vokar-pty-printer-")
 
 LEAVE = b"\x1b[?1049l"   # the main screen back: the terminal is given back
 
-class Game:
+class Game(PtyTerminal):
     """The game on an 80 x 25 pty that speaks the kitty protocol; standard
     error goes to the same pty, so the order of the two shows."""
     def __init__(self, printer):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.proc = subprocess.Popen([vokar, "--terminal", "--mute", "--printer", printer],
-                                     stdin=slave, stdout=slave, stderr=slave,
-                                     start_new_session=True, close_fds=True)
-        os.close(slave)
-        self.out = b""
-        self.answered = False
-
-    def pump(self, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            r, _, _ = select.select([self.master], [], [], 0.05)
-            if not r:
-                continue
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not data:
-                return
-            self.out += data
-            if not self.answered and b"\x1b[?u" in self.out and b"\x1b[c" in self.out:
-                self.answered = True
-                self.send(b"\x1b[?0u\x1b[?62;22c")
-
-    def text(self, data=None):
-        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out if data is None else data)
-
-    def wait_for(self, needle, seconds):
-        end = time.time() + seconds
-        while needle not in self.text() and time.time() < end:
-            self.pump(0.1)
-        return needle in self.text()
-
-    def send(self, data):
-        os.write(self.master, data)
+        def answer(out):
+            if b"\x1b[?u" in out and b"\x1b[c" in out:
+                return b"\x1b[?0u\x1b[?62;22c"
+            return None
+        super().__init__([vokar, "--terminal", "--mute", "--printer", printer], stderr="pty",
+                         answer=answer)
 
     def key(self, code, mods=1):
         self.send(b"\x1b[%d;%du\x1b[%d;%d:3u" % (code, mods, code, mods))
@@ -72,21 +38,14 @@ class Game:
         self.key(57361, 5)               # Ctrl+Print Screen
 
     def end(self, seconds):
-        end = time.time() + seconds
-        while self.proc.poll() is None and time.time() < end:
-            self.pump(0.1)
-        self.pump(0.3)
-        if self.proc.poll() is None:
-            self.proc.kill()
-            return None
-        return self.proc.wait()
+        return super().end(seconds, settle=0.3)
 
     def after_the_screen(self):
         """What reached the pty once the main screen was back, and before."""
         cut = self.out.rfind(LEAVE)
         if cut < 0:
             return b"", self.out
-        return self.text(self.out[cut + len(LEAVE):]), self.out[:cut]
+        return text_of(self.out[cut + len(LEAVE):]), self.out[:cut]
 
 # --- a FIFO with a reader: the echo arrives and the game goes on
 fifo = os.path.join(work, "lp")
@@ -139,6 +98,6 @@ for what, path, error, reason in cases:
     check(b"vokar: printer" not in before, what + ": nothing on standard error while the game has the terminal")
 
 os.system("rm -rf '%s'" % work)
-print("all passed" if failures == 0 else "%d failed" % failures)
-sys.exit(1 if failures else 0)
+print("all passed" if check.failures == 0 else "%d failed" % check.failures)
+sys.exit(1 if check.failures else 0)
 PY

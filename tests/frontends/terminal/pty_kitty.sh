@@ -7,70 +7,24 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
-exec python3 - "$VOKAR" <<'PY'
-import fcntl, os, pty, re, select, struct, subprocess, sys, termios, time
+exec python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+import os, sys
 
 vokar = sys.argv[1]
-failures = 0
+sys.path.insert(0, sys.argv[2])
+from ptyterminal import Checks, PtyTerminal
 
-def check(ok, what):
-    global failures
-    print(("ok: " if ok else "FAIL: ") + what)
-    if not ok:
-        failures += 1
+check = Checks()
 
-class Terminal:
-    """A pty of 80 x 25 that records what the game writes."""
-    def __init__(self, kitty):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.err = open(os.devnull, "w")
-        env = dict(os.environ, TERM="xterm-256color")
-        self.proc = subprocess.Popen([vokar, "--terminal", "--mute"], stdin=slave, stdout=slave,
-                                     stderr=self.err, start_new_session=True, close_fds=True,
-                                     env=env)
-        os.close(slave)
-        self.out = b""
-        self.kitty = kitty
-        self.answered = False
-
-    def pump(self, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            r, _, _ = select.select([self.master], [], [], 0.05)
-            if r:
-                try:
-                    data = os.read(self.master, 65536)
-                except OSError:
-                    return
-                if not data:
-                    return
-                self.out += data
-                if not self.answered and b"\x1b[?u" in self.out and b"\x1b[c" in self.out:
-                    self.answered = True
-                    self.send((b"\x1b[?0u" if self.kitty else b"") + b"\x1b[?62;22c")
-
-    def text(self):
-        """What was written, without the escape sequences between the glyphs."""
-        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out)
-
-    def wait_for(self, needle, seconds):
-        end = time.time() + seconds
-        while needle not in self.text() and time.time() < end:
-            self.pump(0.1)
-        return needle in self.text()
-
-    def send(self, data):
-        os.write(self.master, data)
-
-    def end(self, seconds):
-        end = time.time() + seconds
-        while self.proc.poll() is None and time.time() < end:
-            self.pump(0.1)
-        self.pump(0.2)
-        if self.proc.poll() is None:
-            self.proc.kill()
-        return self.proc.wait()
+def Terminal(kitty):
+    """The game on a pty that answers the start-up queries, with or without
+    the kitty protocol."""
+    def answer(out):
+        if b"\x1b[?u" in out and b"\x1b[c" in out:
+            return (b"\x1b[?0u" if kitty else b"") + b"\x1b[?62;22c"
+        return None
+    return PtyTerminal([vokar, "--terminal", "--mute"], env=dict(os.environ, TERM="xterm-256color"),
+                       answer=answer)
 
 def kitty_key(code, mods=1):
     return b"\x1b[%d;%du" % (code, mods), b"\x1b[%d;%d:3u" % (code, mods)
@@ -123,6 +77,6 @@ status = t.end(15)
 check(status == 0, "legacy: the game ends with status 0 (got %d)" % status)
 check(b"\x1b[<u" not in t.out, "legacy: nothing popped")
 
-print("all passed" if failures == 0 else "%d failed" % failures)
-sys.exit(1 if failures else 0)
+print("all passed" if check.failures == 0 else "%d failed" % check.failures)
+sys.exit(1 if check.failures else 0)
 PY

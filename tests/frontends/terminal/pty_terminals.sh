@@ -7,79 +7,40 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 [ -x /usr/bin/python3 ] || { echo "python3 is missing: skipped"; exit 77; }
-exec /usr/bin/python3 - "$VOKAR" <<'PY'
-import fcntl, os, pty, re, select, struct, subprocess, sys, termios, time
+exec /usr/bin/python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+import fcntl, os, re, sys, tempfile, time
 
 vokar = sys.argv[1]
-failures = 0
+sys.path.insert(0, sys.argv[2])
+from ptyterminal import Checks, PtyTerminal, text_of
 
-def check(ok, what):
-    global failures
-    print(("ok: " if ok else "FAIL: ") + what)
-    if not ok:
-        failures += 1
+check = Checks()
 
-class Terminal:
+class Terminal(PtyTerminal):
     """A pty of 80 x 25 that records what the game writes and answers its
     queries: the device attributes always, the cursor style when asked to."""
     def __init__(self, env, cursor_answer=None):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         base = {"PATH": "/usr/bin:/bin", "HOME": "/tmp"}
         base.update(env)
-        self.errpath = "/tmp/vokar-pty-%d.err" % os.getpid()
-        self.err = open(self.errpath, "w")
-        self.proc = subprocess.Popen([vokar, "--terminal", "--mute"], stdin=slave, stdout=slave,
-                                     stderr=self.err, start_new_session=True, close_fds=True,
-                                     env={k: v for k, v in base.items() if v is not None})
-        os.close(slave)
-        self.out = b""
-        self.cursor_answer = cursor_answer
-        self.answered = False
+        self.err = tempfile.TemporaryFile()
+        self.stderr = b""
 
-    def pump(self, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            r, _, _ = select.select([self.master], [], [], 0.02)
-            if r:
-                try:
-                    data = os.read(self.master, 65536)
-                except OSError:
-                    return
-                if not data:
-                    return
-                self.out += data
-                if not self.answered and b"\x1b[c" in self.out:
-                    self.answered = True
-                    answer = b""
-                    if self.cursor_answer is not None and b"\x1bP$q q\x1b\\" in self.out:
-                        answer += self.cursor_answer
-                    self.send(answer + b"\x1b[?62;22c")
+        def answer(out):
+            if b"\x1b[c" not in out:
+                return None
+            reply = b""
+            if cursor_answer is not None and b"\x1bP$q q\x1b\\" in out:
+                reply += cursor_answer
+            return reply + b"\x1b[?62;22c"
 
-    def text(self):
-        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out)
-
-    def wait_for(self, needle, seconds):
-        end = time.time() + seconds
-        while needle not in self.text() and time.time() < end:
-            self.pump(0.05)
-        return needle in self.text()
-
-    def send(self, data):
-        os.write(self.master, data)
+        super().__init__([vokar, "--terminal", "--mute"], stderr=self.err, answer=answer,
+                         env={k: v for k, v in base.items() if v is not None}, poll=0.02)
 
     def end(self, seconds):
-        end = time.time() + seconds
-        while self.proc.poll() is None and time.time() < end:
-            self.pump(0.05)
-        self.pump(0.2)
-        if self.proc.poll() is None:
-            self.proc.kill()
-        status = self.proc.wait()
+        status = super().end(seconds)
+        self.err.seek(0)
+        self.stderr = self.err.read()
         self.err.close()
-        with open(self.errpath, "rb") as f:
-            self.stderr = f.read()
-        os.unlink(self.errpath)
         os.close(self.master)
         return status
 
@@ -122,7 +83,7 @@ for lang, utf8 in (("C", False), ("C.UTF-8", True)):
     t.send("\u00e9\u00c7".encode())        # typed at the prompt, echoed as glyphs 130 and 128
     t.pump(0.5)
     # The glyphs echoed, without the input cursor's blank behind each.
-    echo = re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", t.out[n:]).replace(b" ", b"")
+    echo = text_of(t.out[n:]).replace(b" ", b"")
     want = "\u00e9\u00c7".encode() if utf8 else b"eC"
     check(echo == want, "LC_ALL=%s: the glyphs as %r (got %r)" % (lang, want, echo))
     t.send(b"\x1b")                           # Esc clears the line
@@ -170,6 +131,6 @@ check(status == 0, "flood: the Enter behind 5,000 digits is typed: level 0 quits
 check(0 < bells <= int(elapsed * 10) + 1,
       "flood: the line-full beeps ring at most every 100 ms (%d bells in %.1f s)" % (bells, elapsed))
 
-print("all passed" if failures == 0 else "%d failed" % failures)
-sys.exit(1 if failures else 0)
+print("all passed" if check.failures == 0 else "%d failed" % check.failures)
+sys.exit(1 if check.failures else 0)
 PY

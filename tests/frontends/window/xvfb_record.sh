@@ -6,48 +6,12 @@
 #   xvfb_record.sh VOKAR SHOT_CHECK FONT
 # Exit 77 (skipped) when the X tools or the font are missing.
 set -uo pipefail
-export LC_ALL=C.UTF-8
 vokar=$1
 check=$2
 font=$3
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-[ -e "$font" ] || skip "the font package fonts-pc is not installed"
-
-tmp=$(mktemp -d)
-xvfb=
-game=
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.05
-done
-[ -s "$tmp/display" ] || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=dummy
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-last=
-fail() {
-  echo "FAIL: $*"
-  [ -n "$last" ] && [ -e "$last" ] && cat "$last"
-  exit 1
-}
+xvfb_tools=python3
+source "$(dirname "$0")/xvfblib.bash"
 
 rec=$tmp/session.script
 "$vokar" --window --mute --record "$rec" >"$tmp/out" 2>"$tmp/err" &

@@ -1,0 +1,48 @@
+# What the window's Xvfb tests share: the skip, a private X server with the
+# game's environment, the clean-up and the failure report. Source it after
+# setting `vokar` and `font`; it leaves DISPLAY, `tmp`, `game`, `wm` and
+# `last` to the test. Extra tools the test needs go in `xvfb_tools`.
+#   xvfb_tools="python3"; source xvfblib.bash
+export LC_ALL=C.UTF-8
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+for tool in Xvfb xdotool import ${xvfb_tools:-}; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -e "$font" ] || skip "the font package fonts-pc is not installed"
+
+tmp=$(mktemp -d)
+xvfb=
+game=
+wm=
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.05
+done
+[ -s "$tmp/display" ] || skip "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=:$(cat "$tmp/display")
+unset WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+# Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
+# Its report of the suppressions it used would be the game's standard error.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+last=
+fail() {
+  echo "FAIL: $*"
+  [ -n "$last" ] && [ -e "$last" ] && cat "$last"
+  exit 1
+}
