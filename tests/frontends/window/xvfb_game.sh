@@ -10,31 +10,6 @@ font=$3
 
 source "$(dirname "$0")/xvfblib.bash"
 
-start_game() {
-  "$vokar" --window >"$tmp/out" 2>"$tmp/err" &
-  game=$!
-  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
-  [ -n "$win" ] || fail "no window appeared; stderr: $(cat "$tmp/err")"
-  xdotool windowfocus --sync "$win" || fail "cannot focus the window"
-}
-
-# shot NAME: the window as cells in $tmp/NAME.txt
-shot() {
-  last=$tmp/$1.txt
-  timeout 10 import -window "$win" -depth 8 "ppm:$tmp/$1.ppm" &&
-    "$check" "$tmp/$1.ppm" >"$last"
-}
-
-# await NAME TEXT [SECONDS]: takes shots until one shows TEXT
-await() {
-  local tries=$((${3:-10} * 5))
-  for _ in $(seq "$tries"); do
-    shot "$1" && grep -qF -- "$2" "$last" && return 0
-    sleep 0.2
-  done
-  fail "$1: \"$2\" never appeared"
-}
-
 # cells NAME ROW COL TEXT COLOURS: the cells from ROW, COL show TEXT in the
 # colour numbers COLOURS (one hex digit a cell, '.' for blank)
 cells() {

@@ -14,25 +14,7 @@ xvfb_tools=python3
 source "$(dirname "$0")/xvfblib.bash"
 
 rec=$tmp/session.script
-"$vokar" --window --mute --record "$rec" >"$tmp/out" 2>"$tmp/err" &
-game=$!
-win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
-[ -n "$win" ] || fail "no window appeared; stderr: $(cat "$tmp/err")"
-xdotool windowfocus --sync "$win" || fail "cannot focus the window"
-
-shot() {
-  last=$tmp/$1.txt
-  timeout 10 import -window "$win" -depth 8 "ppm:$tmp/$1.ppm" &&
-    "$check" "$tmp/$1.ppm" >"$last"
-}
-await() {
-  local tries=$((${3:-10} * 5))
-  for _ in $(seq "$tries"); do
-    shot "$1" && grep -qF -- "$2" "$last" && return 0
-    sleep 0.2
-  done
-  fail "$1: \"$2\" never appeared"
-}
+start_game --mute --record "$rec"
 
 # Each shot is taken once the screen has settled, just before the next key;
 # the replay dumps at that key's instant, before it.

@@ -1,7 +1,7 @@
 # What the window's Xvfb tests share: the skip, a private X server with the
 # game's environment, the clean-up and the failure report. Source it after
-# setting `vokar` and `font`; it leaves DISPLAY, `tmp`, `game`, `wm` and
-# `last` to the test. Extra tools the test needs go in `xvfb_tools`.
+# setting `vokar`, `check` and `font`; it leaves DISPLAY, `tmp`, `game`, `wm`,
+# `win` and `last` to the test. Extra tools the test needs go in `xvfb_tools`.
 #   xvfb_tools="python3"; source xvfblib.bash
 export LC_ALL=C.UTF-8
 
@@ -45,4 +45,30 @@ fail() {
   echo "FAIL: $*"
   [ -n "$last" ] && [ -e "$last" ] && cat "$last"
   exit 1
+}
+
+# start_game [OPTION...]: the game in its window, focused; `win` is its window.
+start_game() {
+  "$vokar" --window "$@" >"$tmp/out" 2>"$tmp/err" &
+  game=$!
+  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
+  [ -n "$win" ] || fail "no window appeared; stderr: $(cat "$tmp/err")"
+  xdotool windowfocus --sync "$win" || fail "cannot focus the window"
+}
+
+# shot NAME: the window as cells in $tmp/NAME.txt (read back by `check`)
+shot() {
+  last=$tmp/$1.txt
+  timeout 10 import -window "$win" -depth 8 "ppm:$tmp/$1.ppm" &&
+    "$check" "$tmp/$1.ppm" >"$last"
+}
+
+# await NAME TEXT [SECONDS]: takes shots until one shows TEXT
+await() {
+  local tries=$((${3:-10} * 5))
+  for _ in $(seq "$tries"); do
+    shot "$1" && grep -qF -- "$2" "$last" && return 0
+    sleep 0.2
+  done
+  fail "$1: \"$2\" never appeared"
 }
