@@ -4,69 +4,49 @@
 
 namespace vokar {
 
-void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
+void VirtualMachine::queue(Item::Kind kind, Clocks at, int value, const KeyEvent& key) {
   Item item;
-  item.kind = Item::Kind::Key;
+  item.kind = kind;
   item.at = at;
-  item.key = e;
+  item.value = value;
+  item.key = key;
   items_.push_back(item);
+}
+
+void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
+  queue(Item::Kind::Key, at, 0, e);
 }
 
 void VirtualMachine::queueText(Clocks at, std::string codes) {
   if (codes.empty()) return;
-  Item item;
-  item.kind = Item::Kind::Text;
-  item.at = at;
   texts_.push_back(TextRun{std::move(codes), 0});
-  items_.push_back(item);
+  queue(Item::Kind::Text, at);
 }
 
 void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
-  Item item;
-  item.kind = Item::Kind::Action;
-  item.at = at;
   actions_.push_back(std::move(action));
-  items_.push_back(item);
+  queue(Item::Kind::Action, at);
 }
 
 void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
-  Item item;
-  item.kind = Item::Kind::Dump;
-  item.at = at;
   actions_.push_back(std::move(dump));
-  items_.push_back(item);
+  queue(Item::Kind::Dump, at);
 }
 
 void VirtualMachine::queueClockRead(Clocks at, int centis) {
-  Item item;
-  item.kind = Item::Kind::ClockRead;
-  item.at = at;
-  item.value = centis;
-  items_.push_back(item);
+  queue(Item::Kind::ClockRead, at, centis);
 }
 
 void VirtualMachine::queueQuit(Clocks at, int status) {
-  Item item;
-  item.kind = Item::Kind::Quit;
-  item.at = at;
-  item.value = status;
-  items_.push_back(item);
+  queue(Item::Kind::Quit, at, status);
 }
 
 void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
-  Item item;
-  item.kind = Item::Kind::Printer;
-  item.at = at;
-  item.value = static_cast<int>(status);
-  items_.push_back(item);
+  queue(Item::Kind::Printer, at, static_cast<int>(status));
 }
 
 void VirtualMachine::queueGameMode(Clocks at, bool available) {
-  Item item;
-  item.kind = Item::Kind::GameMode;
-  item.at = at;
-  item.value = available ? 1 : 0;
-  items_.push_back(item);
+  queue(Item::Kind::GameMode, at, available ? 1 : 0);
 }
 
 void VirtualMachine::finish() {

@@ -112,6 +112,7 @@ class VirtualMachine : public Machine {
     int value = 0;
     Clocks at = 0;
   };
+  void queue(Item::Kind kind, Clocks at, int value = 0, const KeyEvent& key = {});
   struct TextRun {
     std::string codes;
     std::size_t next = 0;  // the next event, two a code
