@@ -12,44 +12,20 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 VOKAR=${1:-$here/build/vokar}
 RUNS=${2:-5}
 REFERENCE=${3:-}
-exec python3 - "$VOKAR" "$RUNS" "$REFERENCE" <<'PY'
-import fcntl, glob, os, pty, re, select, statistics, struct, subprocess, sys, termios, time
+exec python3 - "$VOKAR" "$RUNS" "$REFERENCE" "$here/tests/support" <<'PY'
+import glob, os, statistics, subprocess, sys, time
 
 vokar, runs, reference = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+sys.path.insert(0, sys.argv[4])
+from ptyterminal import PtyTerminal
 
-class Pty:
+class Pty(PtyTerminal):
+    """The game on a pty that answers like a terminal without the kitty
+    protocol; `t0` is when it started."""
     def __init__(self, argv, env):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.t0 = time.perf_counter()
-        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
-                                     env=env, start_new_session=True, close_fds=True)
-        os.close(slave)
-        self.out = b""
-        self.answered = False
-
-    def pump(self, seconds):
-        end = time.perf_counter() + seconds
-        while True:
-            left = end - time.perf_counter()
-            if left <= 0:
-                return
-            r, _, _ = select.select([self.master], [], [], min(left, 0.05))
-            if not r:
-                continue
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not data:
-                return
-            self.out += data
-            if not self.answered and b"\x1b[c" in self.out:
-                self.answered = True
-                os.write(self.master, b"\x1b[?62;22c")
-
-    def text(self):
-        return re.sub(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]", b"", self.out)
+        super().__init__(argv, env=env,
+                         answer=lambda out: b"\x1b[?62;22c" if b"\x1b[c" in out else None)
 
     def until(self, needle, seconds):
         end = time.perf_counter() + seconds

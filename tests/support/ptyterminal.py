@@ -37,9 +37,12 @@ class PtyTerminal:
         self.poll = poll
 
     def pump(self, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            r, _, _ = select.select([self.master], [], [], self.poll)
+        end = time.perf_counter() + seconds
+        while True:
+            left = end - time.perf_counter()
+            if left <= 0:
+                return
+            r, _, _ = select.select([self.master], [], [], min(left, self.poll))
             if not r:
                 continue
             try:
