@@ -39,9 +39,22 @@ scripts/deps.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 out=build-web
 
+# Runs a build step quietly; a failing one shows what it said.
+quiet() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "vokar: the page's build failed: $*" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 # The glyph table comes from the native build of the window's rasterizer.
-cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$out/native" --target vokar_web_glyphs >/dev/null
+quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+quiet cmake --build "$out/native" --target vokar_web_glyphs
 "$out/native/vokar_web_glyphs" "$out/native/web_glyphs.cpp.new"
 if ! cmp -s "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"; then
   mv "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"
@@ -52,7 +65,7 @@ fi
 # (emcmake announces the command it runs on standard error; the rest stays.)
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVOKAR_WEB_GLYPHS="$here/$out/native/web_glyphs.cpp" >/dev/null 2> >(grep -v '^configure: ' >&2)
-cmake --build "$out/wasm" >/dev/null
+quiet cmake --build "$out/wasm"
 
 site=$out/site
 rm -rf "$site"

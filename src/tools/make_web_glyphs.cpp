@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   std::fprintf(out,
                "// Generated from %s by vokar_web_glyphs: do not edit.\n"
                "#include \"frontends/web/WebGlyphs.h\"\n\n"
-               "namespace vokar {\n\nconst WebGlyphTable kWebGlyphs{{\n",
+               "namespace vokar {\n\nconst GlyphTable kWebGlyphs{{\n",
                vokar::kEgaFontPath);
   for (int code = 0; code < 256; ++code) {
     std::fprintf(out, "    {{");

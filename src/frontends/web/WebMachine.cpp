@@ -7,6 +7,7 @@
 
 #include "frontends/web/DomKeys.h"
 #include "frontends/web/WebFrame.h"
+#include "frontends/web/WebGlyphs.h"
 
 // The page's side lives in Module.page (page.js); these calls only hand
 // values over. Listeners there queue keys and never call into the program.

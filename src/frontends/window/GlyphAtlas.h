@@ -7,25 +7,24 @@
 #include <string>
 
 #include "platform/BuildInfo.h"
+#include "platform/Glyphs.h"
 
 namespace vokar {
 
-inline constexpr int kGlyphWidth = 8;
-inline constexpr int kGlyphHeight = 14;
-
 class GlyphAtlas {
  public:
-  using Glyph = std::array<std::uint8_t, kGlyphHeight>;
+  using Glyph = vokar::Glyph;
 
   // Rasterizes every code from the font at `path`; false with a one-line
   // reason if the font cannot be read or lacks a glyph.
   bool load(const std::string& path, std::string& error);
 
   const Glyph& glyph(std::uint8_t code) const { return glyphs_[code]; }
+  const GlyphTable& glyphs() const { return glyphs_; }
   bool pixel(std::uint8_t code, int x, int y) const { return (glyphs_[code][y] >> (7 - x)) & 1; }
 
  private:
-  std::array<Glyph, 256> glyphs_{};
+  GlyphTable glyphs_{};
 };
 
 }  // namespace vokar

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/window/Frame.h"
+#include "platform/Frame.h"
 
 namespace vokar {
 

@@ -352,7 +352,7 @@ void WindowMachine::present() {
     repaint_ = true;
   }
   if (model_) {
-    renderFrame(*model_, atlas_, frame_);
+    renderFrame(*model_, atlas_.glyphs(), frame_);
     shownGeneration_ = model_->generation;
     shownGameMode_ = model_->gameMode;
   } else {

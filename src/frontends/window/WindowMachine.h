@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "frontends/host/HostMachine.h"
-#include "frontends/window/Frame.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/KeyMapper.h"
 #include "frontends/window/LoneAlt.h"
 #include "frontends/window/QuitSignals.h"
 #include "frontends/window/Viewport.h"
+#include "platform/Frame.h"
 #include "platform/FrontendOptions.h"
 
 namespace vokar {

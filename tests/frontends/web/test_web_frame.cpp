@@ -10,16 +10,16 @@
 namespace vokar::test {
 namespace {
 
-WebGlyphTable fixtureGlyphs() {
-  WebGlyphTable t{};
+GlyphTable fixtureGlyphs() {
+  GlyphTable t{};
   // 'A': the left column and the top row lit.
-  for (int y = 0; y < kWebGlyphHeight; ++y) t['A'][y] = 0x80;
+  for (int y = 0; y < kGlyphHeight; ++y) t['A'][y] = 0x80;
   t['A'][0] = 0xFF;
   return t;
 }
 
 Rgb pixel(const std::vector<std::uint8_t>& rgba, int x, int y) {
-  const std::size_t i = (static_cast<std::size_t>(y) * kWebFrameWidth + x) * 4;
+  const std::size_t i = (static_cast<std::size_t>(y) * kFrameWidth + x) * 4;
   EXPECT_EQ(rgba[i + 3], 255);
   return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
 }
@@ -34,11 +34,11 @@ class WebFrameTest : public ::testing::Test {
   std::vector<std::uint8_t> render() {
     std::vector<std::uint8_t> rgba;
     renderWebFrame(model, glyphs, rgba);
-    EXPECT_EQ(rgba.size(), static_cast<std::size_t>(kWebFrameWidth) * kWebFrameHeight * 4);
+    EXPECT_EQ(rgba.size(), static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 4);
     return rgba;
   }
   ScreenModel model;
-  WebGlyphTable glyphs = fixtureGlyphs();
+  GlyphTable glyphs = fixtureGlyphs();
 };
 
 TEST_F(WebFrameTest, GlyphInItsColorOnTheBackground) {
@@ -54,7 +54,7 @@ TEST_F(WebFrameTest, GlyphInItsColorOnTheBackground) {
     EXPECT_EQ(pixel(rgba, x0 + 1, y0 + y), blue) << y;
   }
   EXPECT_EQ(pixel(rgba, 0, 0), blue);
-  EXPECT_EQ(pixel(rgba, kWebFrameWidth - 1, kWebFrameHeight - 1), blue);
+  EXPECT_EQ(pixel(rgba, kFrameWidth - 1, kFrameHeight - 1), blue);
 }
 
 TEST_F(WebFrameTest, PaletteChangesRecolorEveryCell) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <set>
 
-#include "frontends/window/Frame.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/Viewport.h"
+#include "platform/Frame.h"
 
 namespace vokar::test {
 namespace {
@@ -102,7 +102,7 @@ TEST(Frame, CellsShowTheirGlyphInTheirColorOnPaletteEntryZero) {
   m.cells[24][79] = Cell{'7', 14};
   m.cells[12][40] = Cell{219, 9};
   auto f = std::make_unique<Frame>();
-  renderFrame(m, atlas, *f);
+  renderFrame(m, atlas.glyphs(), *f);
   EXPECT_EQ(cellPixels(*f, 1, 1), glyphPixels(atlas, 'V', 12));
   EXPECT_EQ(cellPixels(*f, 25, 80), glyphPixels(atlas, '7', 14));
   EXPECT_EQ(cellPixels(*f, 13, 41), glyphPixels(atlas, 219, 9));
@@ -118,9 +118,9 @@ TEST(Frame, ABackgroundChangeRecolorsEveryCellBehindItsText) {
   m.cells[3][5] = Cell{'A', 12};
   auto before = std::make_unique<Frame>();
   auto after = std::make_unique<Frame>();
-  renderFrame(m, atlas, *before);
+  renderFrame(m, atlas.glyphs(), *before);
   m.palette[0] = 1;
-  renderFrame(m, atlas, *after);
+  renderFrame(m, atlas.glyphs(), *after);
   EXPECT_EQ(after->pixels, before->pixels);  // the same colour numbers ...
   EXPECT_EQ(after->rgbAt(0, 0), (Rgb{0, 0, 0xAA}));
   // ... and the gaps inside the glyph turn blue with the rest.
@@ -138,7 +138,7 @@ TEST(Frame, InputCursorExclusiveOrsItsColorIntoTheCell) {
     SCOPED_TRACE(lower ? "insert mode" : "overwrite mode");
     m.input = InputCursor{true, 10, 3, lower, 14};
     auto f = std::make_unique<Frame>();
-    renderFrame(m, atlas, *f);
+    renderFrame(m, atlas.glyphs(), *f);
     std::vector<int> want = glyphPixels(atlas, '5', 14);
     for (int y = lower ? 7 : 0; y < kGlyphHeight; ++y)
       for (int x = 0; x < kGlyphWidth; ++x) want[y * 8 + x] ^= 14;
@@ -148,7 +148,7 @@ TEST(Frame, InputCursorExclusiveOrsItsColorIntoTheCell) {
   // In another colour the glyph's own pixels show the mix of both.
   m.input = InputCursor{true, 10, 3, false, 7};
   auto f = std::make_unique<Frame>();
-  renderFrame(m, atlas, *f);
+  renderFrame(m, atlas.glyphs(), *f);
   const std::vector<int> px = cellPixels(*f, 10, 3);
   EXPECT_NE(std::find(px.begin(), px.end(), 14 ^ 7), px.end());
   EXPECT_NE(std::find(px.begin(), px.end(), 7), px.end());
@@ -161,7 +161,7 @@ TEST(Frame, StartUpScreenIsBlack) {
   m.palette[0] = 1;
   m.gameMode = false;
   auto f = std::make_unique<Frame>();
-  renderFrame(m, atlas, *f);
+  renderFrame(m, atlas.glyphs(), *f);
   for (int y = 0; y < kFrameHeight; y += 7)
     for (int x = 0; x < kFrameWidth; x += 3) ASSERT_EQ(f->rgbAt(x, y), (Rgb{0, 0, 0}));
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frontends/window/GlyphAtlas.h"
+#include "platform/Glyphs.h"
 #include "platform/ScreenModel.h"
 
 namespace vokar {
@@ -26,6 +26,6 @@ struct Frame {
 // character. The input cursor exclusive-ors its colour into its cell (only
 // the lower half in insert mode). Before the mode switch and after the end
 // the picture is black.
-void renderFrame(const ScreenModel& model, const GlyphAtlas& atlas, Frame& out);
+void renderFrame(const ScreenModel& model, const GlyphTable& glyphs, Frame& out);
 
 }  // namespace vokar

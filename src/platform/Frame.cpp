@@ -1,8 +1,8 @@
-#include "frontends/window/Frame.h"
+#include "platform/Frame.h"
 
 namespace vokar {
 
-void renderFrame(const ScreenModel& model, const GlyphAtlas& atlas, Frame& out) {
+void renderFrame(const ScreenModel& model, const GlyphTable& glyphs, Frame& out) {
   if (!model.gameMode) {
     out.pixels.fill(0);
     out.colors.fill(Rgb{0, 0, 0});
@@ -13,7 +13,7 @@ void renderFrame(const ScreenModel& model, const GlyphAtlas& atlas, Frame& out) 
     for (int col = 0; col < kCols; ++col) {
       const Cell& cell = model.cells[row][col];
       const std::uint8_t fg = cell.fg & 15;
-      const GlyphAtlas::Glyph& g = atlas.glyph(cell.code);
+      const Glyph& g = glyphs[cell.code];
       std::uint8_t* dst = &out.pixels[(row * kGlyphHeight) * kFrameWidth + col * kGlyphWidth];
       for (int y = 0; y < kGlyphHeight; ++y, dst += kFrameWidth) {
         const std::uint8_t bits = g[y];
