@@ -13,11 +13,11 @@ mkdir -p "$out"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target vokar_audio vokar_sound vokar_console vokar_platform >/dev/null
+cmake --build "$build" --target vokar_audio vokar_sound vokar_console vokar_common >/dev/null
 g++ -std=c++20 -O2 -I"$root/src" -I"$root/tests/support" $(pkg-config --cflags sdl2) \
   "$here/audio_capture.cpp" \
   "$build/libvokar_audio.a" "$build/libvokar_sound.a" "$build/libvokar_console.a" \
-  "$build/libvokar_platform.a" $(pkg-config --libs sdl2) -pthread -o "$out/audio_capture"
+  "$build/libvokar_common.a" $(pkg-config --libs sdl2) -pthread -o "$out/audio_capture"
 
 for rate in 48000 44100; do
   raw="$out/halfsong-$rate.raw"

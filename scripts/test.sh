@@ -23,7 +23,7 @@ ctest --preset asan -j "$jobs"
 
 echo "== ThreadSanitizer: the tone queue and the audio thread"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target test_platform test_sound test_audio
+cmake --build --preset tsan -j "$jobs" --target test_common test_sound test_audio
 ctest --preset tsan -j "$jobs"
 
 echo "== fuzzing"

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "frontends/common/BuildInfo.h"
+#include "frontends/common/FrontendOptions.h"
 #include "frontends/sim/RecordingMachine.h"
 #include "frontends/sim/Script.h"
 #include "frontends/sim/Simulator.h"
 #include "game/Game.h"
-#include "platform/BuildInfo.h"
-#include "platform/FrontendOptions.h"
 
 #if VOKAR_HAVE_FRONTENDS
 #include "frontends/terminal/TerminalFrontend.h"

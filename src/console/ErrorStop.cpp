@@ -1,10 +1,18 @@
 #include "console/ErrorStop.h"
 
-#include <cstdio>
+#include <cstdint>
 
 namespace vokar {
 
 namespace {
+
+// Four upper-case hex digits, as the address of a report reads.
+void writeHex4(char* out, std::uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int k = 3; k >= 0; --k, value = static_cast<std::uint16_t>(value >> 4)) {
+    out[k] = kDigits[value & 0xF];
+  }
+}
 
 void writePlain(TextScreen& screen, const char* text) {
   for (const char* p = text; *p != '\0'; ++p) screen.writeChar(static_cast<std::uint8_t>(*p));
@@ -43,9 +51,9 @@ void errorStop(const Console& console, const char* text, ErrorLocation where) {
   TextScreen& screen = console.screen;
   beginReport(screen);
   screen.newLine();
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(where.segment),
-                static_cast<unsigned>(where.offset));
+  char address[] = "0000:0000";
+  writeHex4(address, where.segment);
+  writeHex4(address + 5, where.offset);
   writePlain(screen, text);
   writePlain(screen, " in ");
   writePlain(screen, "module ");

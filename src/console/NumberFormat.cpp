@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace vokar {
@@ -33,10 +32,12 @@ void mulSmall(std::vector<std::uint32_t>& n, std::uint32_t m) {
 
 std::string toDecimalString(const std::vector<std::uint32_t>& n) {
   std::string s = std::to_string(n.back());
-  char buf[16];
   for (std::size_t i = n.size() - 1; i-- > 0;) {
-    std::snprintf(buf, sizeof buf, "%09u", n[i]);
-    s += buf;
+    // Every lower limb is nine digits, leading zeros kept.
+    char limb[9];
+    std::uint32_t v = n[i];
+    for (int k = 8; k >= 0; --k, v /= 10) limb[k] = static_cast<char>('0' + v % 10);
+    s.append(limb, sizeof limb);
   }
   return s;
 }

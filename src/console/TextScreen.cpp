@@ -1,7 +1,6 @@
 #include "console/TextScreen.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 

@@ -1,8 +1,20 @@
 #include "sound/ToneQueue.h"
 
-#include <thread>
-
 namespace vokar {
+
+namespace {
+
+// The consumer holds Ticking for a handful of atomic operations, so the
+// producer waits it out spinning; the hint lets a sibling hyperthread run.
+inline void relaxWhileTicking() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 void ToneQueue::push(const ToneItem& item) {
   ring_[writePos_] = item;
@@ -21,7 +33,7 @@ void ToneQueue::flush() {
   for (;;) {
     std::uint8_t s = state_.load();
     if ((s == Idle || s == Running) && state_.compare_exchange_weak(s, Flushing)) break;
-    if (s == Ticking) std::this_thread::yield();
+    if (s == Ticking) relaxWhileTicking();
   }
   // No tick can start now: the producer owns the whole queue.
   divisor_.store(0, std::memory_order_release);

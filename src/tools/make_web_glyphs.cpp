@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "frontends/common/BuildInfo.h"
 #include "frontends/window/GlyphAtlas.h"
-#include "platform/BuildInfo.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

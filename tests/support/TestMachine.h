@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ClockTicker.h"
+#include "frontends/common/ClockTicker.h"
+#include "frontends/common/RealClock.h"
 #include "platform/Machine.h"
-#include "platform/RealClock.h"
 
 namespace vokar::test {
 

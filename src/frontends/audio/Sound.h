@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ClockTicker.h"
-#include "platform/FrontendOptions.h"
+#include "frontends/common/ClockTicker.h"
+#include "frontends/common/FrontendOptions.h"
+#include "frontends/common/RealClock.h"
 #include "platform/Machine.h"
-#include "platform/RealClock.h"
 
 namespace vokar {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "frontends/audio/Sound.h"
+#include "frontends/common/FrontendOptions.h"
+#include "frontends/common/RealClock.h"
 #include "frontends/host/FilePrinter.h"
-#include "platform/FrontendOptions.h"
 #include "platform/Machine.h"
-#include "platform/RealClock.h"
 
 namespace vokar {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "frontends/common/Cp437.h"
 #include "frontends/sim/Script.h"
-#include "platform/Cp437.h"
 
 namespace vokar {
 

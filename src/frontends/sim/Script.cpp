@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/Cp437.h"
-#include "platform/Utf8.h"
+#include "frontends/common/Cp437.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar {
 

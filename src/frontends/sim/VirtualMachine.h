@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ClockTicker.h"
+#include "frontends/common/ClockTicker.h"
 #include "platform/Machine.h"
 
 namespace vokar {

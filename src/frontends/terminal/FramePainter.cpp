@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Cp437.h"
+#include "frontends/common/Cp437.h"
 
 namespace vokar {
 namespace {

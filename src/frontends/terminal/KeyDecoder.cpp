@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/Cp437.h"
-#include "platform/Utf8.h"
+#include "frontends/common/Cp437.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar {
 namespace {

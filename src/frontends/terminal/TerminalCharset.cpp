@@ -8,8 +8,8 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/Cp437.h"
-#include "platform/Utf8.h"
+#include "frontends/common/Cp437.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/FrontendOptions.h"
+#include "frontends/common/FrontendOptions.h"
 #include "platform/Machine.h"
 
 namespace vokar {

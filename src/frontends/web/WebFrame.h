@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Frame.h"
-#include "platform/Glyphs.h"
+#include "frontends/common/Frame.h"
+#include "frontends/common/Glyphs.h"
 #include "platform/ScreenModel.h"
 
 namespace vokar {

@@ -2,7 +2,7 @@
 // by the window's own glyph loader, so both draw the very same pixels.
 #pragma once
 
-#include "platform/Glyphs.h"
+#include "frontends/common/Glyphs.h"
 
 namespace vokar {
 

@@ -11,10 +11,9 @@ if(NOT VOKAR_WEB_GLYPHS)
   return()
 endif()
 
-vokar_layer(vokar_web
+vokar_layer(vokar_web FOLDER frontends/web
   SOURCES frontends/web/WebMachine.cpp ${VOKAR_WEB_GLYPHS}
-  SEES platform frontends/web
-  LINKS vokar_webcore vokar_platform)
+  LINKS vokar_webcore vokar_common)
 
 add_executable(vokar_page app/web_main.cpp)
 vokar_wiring(vokar_page)

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/Cp437.h"
+#include "frontends/common/Cp437.h"
 
 namespace vokar {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/BuildInfo.h"
-#include "platform/Glyphs.h"
+#include "frontends/common/BuildInfo.h"
+#include "frontends/common/Glyphs.h"
 
 namespace vokar {
 

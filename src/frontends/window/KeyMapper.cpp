@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Cp437.h"
+#include "frontends/common/Cp437.h"
 
 namespace vokar {
 namespace {

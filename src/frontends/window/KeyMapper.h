@@ -7,8 +7,8 @@
 
 #include <deque>
 
+#include "frontends/common/Utf8.h"
 #include "platform/KeyEvent.h"
-#include "platform/Utf8.h"
 
 namespace vokar {
 

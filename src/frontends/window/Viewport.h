@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Frame.h"
+#include "frontends/common/Frame.h"
 
 namespace vokar {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/Frame.h"
+#include "frontends/common/FrontendOptions.h"
 #include "frontends/host/HostMachine.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/KeyMapper.h"
 #include "frontends/window/LoneAlt.h"
 #include "frontends/window/QuitSignals.h"
 #include "frontends/window/Viewport.h"
-#include "platform/Frame.h"
-#include "platform/FrontendOptions.h"
 
 namespace vokar {
 

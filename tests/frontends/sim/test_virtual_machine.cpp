@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/Cp437.h"
 #include "frontends/sim/VirtualMachine.h"
-#include "platform/Cp437.h"
 
 namespace vokar::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/common/Cp437.h"
 #include "frontends/terminal/FramePainter.h"
-#include "platform/Cp437.h"
 
 namespace vokar::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <set>
 
+#include "frontends/common/Frame.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/Viewport.h"
-#include "platform/Frame.h"
 
 namespace vokar::test {
 namespace {

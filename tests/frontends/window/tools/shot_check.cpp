@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/Cp437.h"
+#include "frontends/common/Frame.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/Viewport.h"
-#include "platform/Cp437.h"
-#include "platform/Frame.h"
 #include "platform/ScreenModel.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/Cp437.h"
+#include "frontends/common/Cp437.h"
 
 #include <array>
 
-#include "platform/Utf8.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Frame.h"
+#include "frontends/common/Frame.h"
 
 namespace vokar {
 

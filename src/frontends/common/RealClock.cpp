@@ -1,4 +1,4 @@
-#include "platform/RealClock.h"
+#include "frontends/common/RealClock.h"
 
 #include <sys/time.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TuneItems.h"
-#include "platform/ClockTicker.h"
+#include "frontends/common/ClockTicker.h"
 
 namespace vokar::test {
 namespace {

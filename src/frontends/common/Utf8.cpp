@@ -1,4 +1,4 @@
-#include "platform/Utf8.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar {
 

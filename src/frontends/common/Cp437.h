@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Utf8.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Utf8.h"
+#include "frontends/common/Utf8.h"
 
 namespace vokar::test {
 namespace {

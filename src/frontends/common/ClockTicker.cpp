@@ -1,4 +1,4 @@
-#include "platform/ClockTicker.h"
+#include "frontends/common/ClockTicker.h"
 
 namespace vokar {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Glyphs.h"
+#include "frontends/common/Glyphs.h"
 #include "platform/ScreenModel.h"
 
 namespace vokar {
