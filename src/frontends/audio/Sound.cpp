@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "frontends/audio/QuietStderr.h"
@@ -12,8 +10,6 @@
 namespace vokar {
 
 namespace {
-
-constexpr float kFullVolumeGain = 0.25f;
 
 // Holds the audio thread off while the game thread changes what it reads.
 class DeviceLock {
@@ -35,16 +31,6 @@ std::string silentNotice(const char* why) {
 }
 
 }  // namespace
-
-double volumeDecibels(int volume) {
-  constexpr double kRangeDb = 40.0;
-  return -kRangeDb * (100 - std::clamp(volume, 1, 100)) / 99.0;
-}
-
-float volumeGain(int volume) {
-  if (volume <= 0) return 0.0f;
-  return static_cast<float>(kFullVolumeGain * std::pow(10.0, volumeDecibels(volume) / 20.0));
-}
 
 Sound::Sound(const RealClock& clock, const FrontendOptions& options, const AudioRequest& request)
     : clock_(clock), request_(request), gain_(volumeGain(options.volume)) {}
