@@ -218,7 +218,13 @@ std::optional<Key> keyOfName(std::string_view name) {
 
 // The name of a key that is not a character key.
 std::string nameOfKey(Key key) {
-  if (const int n = functionKeyNumber(key); n != 0) return "F" + std::to_string(n);
+  if (const int n = functionKeyNumber(key); n != 0) {
+    // Appended, not prepended to a temporary: GCC 12 at -O3 takes a one-letter
+    // literal put before a temporary string for an overlapping copy.
+    std::string name = "F";
+    name += std::to_string(n);
+    return name;
+  }
   for (const NamedKey& k : kNames)
     if (k.key == key && !k.name.empty() && k.key != Key::Char) return std::string(k.name);
   return {};
@@ -540,7 +546,12 @@ Script readScript(std::istream& in) {
     const std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
     const auto fail = [&](const std::string& what) { throw ScriptError{lineNo, what}; };
-    const auto quoted = [](std::string_view s) { return "'" + quoteForMessage(s) + "'"; };
+    const auto quoted = [](std::string_view s) {
+      std::string q = "'";
+      q += quoteForMessage(s);
+      q += '\'';
+      return q;
+    };
 
     const auto space = content.find_first_of(" \t");
     const std::string_view command = content.substr(0, space);
