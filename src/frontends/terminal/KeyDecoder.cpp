@@ -270,6 +270,27 @@ constexpr std::array<ProtocolKey, 38> kProtocolKeys{{
     {kKpDelete, Key::Del, 0, true},
 }};
 
+// st's own forms outside keypad-transmit mode: editing commands of its
+// screen in place of the numbered keys (its keypad-transmit forms are the
+// standard ones). Home and Ctrl+Home send the same bytes there in both modes.
+struct StKey {
+  char final;
+  std::string_view params;
+  Key key;
+  std::uint8_t mods;
+};
+constexpr std::array<StKey, 9> kStKeys{{
+    {'P', "", Key::Del, 0},
+    {'h', "4", Key::Ins, 0},
+    {'l', "4", Key::Ins, kModShift},
+    {'J', "", Key::End, kModCtrl},
+    {'J', "2", Key::Home, kModShift},
+    {'K', "", Key::End, kModShift},
+    {'K', "2", Key::Del, kModShift},
+    {'M', "", Key::Del, kModCtrl},
+    {'L', "", Key::Ins, kModCtrl},
+}};
+
 const ProtocolKey* protocolKey(long code) {
   for (const ProtocolKey& k : kProtocolKeys) {
     if (k.code == code) return &k;
@@ -283,6 +304,7 @@ KeyDialect keyDialectOf(const char* term) {
   const std::string_view t = term != nullptr ? term : "";
   if (t.substr(0, 4) == "rxvt") return KeyDialect::Rxvt;
   if (t == "linux") return KeyDialect::Linux;
+  if (t == "st" || t.substr(0, 3) == "st-" || t.substr(0, 6) == "stterm") return KeyDialect::St;
   return KeyDialect::Standard;
 }
 
@@ -437,6 +459,16 @@ void KeyDecoder::emitSequence(KeyEvent e, long event, DecodedInput& out) {
   emit(e, event < 1 && (kittyFlags_ & 2) == 0, out);
 }
 
+bool KeyDecoder::stKey(char final, std::string_view params, DecodedInput& out) {
+  for (const StKey& k : kStKeys) {
+    if (k.final == final && k.params == params) {
+      emit(specialKey(k.key, k.mods), true, out);
+      return true;
+    }
+  }
+  return false;
+}
+
 KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
   std::size_t j = i + 2;
   // The Linux console's F1-F5: ESC [ [ A..E.
@@ -483,6 +515,7 @@ KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
     }
     return Parse::Done;
   }
+  if (dialect_ == KeyDialect::St && stKey(final, params, out)) return Parse::Done;
   const CsiParams p = parseParams(params);
   const long modField = p.at(1, 0, 1);
   const long event = p.at(1, 1, 0);
@@ -573,6 +606,35 @@ KeyDecoder::Parse KeyDecoder::dcs(std::size_t& i, DecodedInput& out) {
   return Parse::Done;
 }
 
+KeyDecoder::Parse KeyDecoder::escapeEscape(std::size_t& i, DecodedInput& out) {
+  // Esc before a key's sequence is Alt with that key (rxvt-unicode's and
+  // mlterm's Alt+F10: ESC ESC [ 2 1 ~); before anything else it is the Esc
+  // key, and the second Esc starts afresh.
+  if (i + 1 == lateFrom_) {
+    // The second came later, on its own: two presses of Esc.
+    emit(specialKey(Key::Esc, 0, true, 27), true, out);
+    i += 1;
+    return Parse::Done;
+  }
+  if (i + 2 >= buf_.size()) return Parse::Incomplete;
+  const char after = buf_[i + 2];
+  if (after != '[' && after != 'O') {
+    emit(specialKey(Key::Esc, 0, true, 27), true, out);
+    i += 1;
+    return Parse::Done;
+  }
+  std::size_t j = i + 1;
+  const std::size_t first = out.keys.size();
+  if ((after == '[' ? csi(j, out) : ss3(j, out)) == Parse::Incomplete) return Parse::Incomplete;
+  for (std::size_t k = first; k < out.keys.size(); ++k) {
+    KeyEvent& e = out.keys[k];
+    e.mods |= kModAlt;
+    if (e.key == Key::Char) e.ch = 0;  // Alt with a character key types nothing
+  }
+  i = j;
+  return Parse::Done;
+}
+
 KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
   if (i + 1 >= buf_.size()) return Parse::Incomplete;
   const auto next = static_cast<unsigned char>(buf_[i + 1]);
@@ -580,7 +642,9 @@ KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
   if (next == 'O') return ss3(i, out);
   // ESC P is Alt+Shift+P too: taken as an answer only while one is awaited.
   if (next == 'P' && answersExpected_) return dcs(i, out);
-  if (next == kEsc || next >= 0x80) {
+  if (next == kEsc) return escapeEscape(i, out);
+  // The Esc key, and what was typed after it on its own.
+  if (next >= 0x80 || i + 1 == lateFrom_) {
     emit(specialKey(Key::Esc, 0, true, 27), true, out);
     i += 1;
     return Parse::Done;
@@ -643,6 +707,12 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
         // Nothing more came: a lone Esc is the key; Esc with [ or O is Alt
         // with that key; a cut-off sequence is dropped.
         const std::size_t rest = buf_.size() - i;
+        if (rest >= 2 && static_cast<unsigned char>(buf_[i + 1]) == kEsc) {
+          // The first of two Escs was the key; the second starts afresh.
+          emit(specialKey(Key::Esc, 0, true, 27), true, out);
+          i += 1;
+          continue;
+        }
         if (rest == 1) {
           emit(specialKey(Key::Esc, 0, true, 27), true, out);
         } else if (rest == 2) {
@@ -681,20 +751,29 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
 void KeyDecoder::feed(std::string_view bytes, Clocks now, DecodedInput& out) {
   // A pause in the input ends the burst that an end marker stood in.
   if (pasteTail_ && now - lastInput_ >= kBurstGap) pasteTail_ = false;
-  lastInput_ = now;
   const std::size_t heldBefore = buf_.size();
+  lateFrom_ = onlyEscapes() && now - lastInput_ >= kBurstGap ? heldBefore : std::string::npos;
+  lastInput_ = now;
   buf_.append(bytes);
   const std::size_t total = buf_.size();
   run(out, false);
+  lateFrom_ = std::string::npos;
   const bool consumed = total - buf_.size() > 0;
   if (!buf_.empty() && (heldBefore == 0 || consumed)) heldSince_ = now;
+}
+
+bool KeyDecoder::onlyEscapes() const {
+  return !paste_ && (buf_ == "\x1b" || buf_ == "\x1b\x1b");
 }
 
 Clocks KeyDecoder::flushDeadline() const {
   // A paste whose end never comes ends by itself once the input is quiet.
   if (paste_) return lastInput_ + kPasteTimeout;
   if (buf_.empty()) return kNoDeadline;
-  return heldSince_ + kEscTimeout;
+  // A lone Esc (or two) may be the key itself; anything longer is a
+  // sequence under way, whose next byte may be slow to come.
+  if (onlyEscapes()) return heldSince_ + escDelay_;
+  return lastInput_ + sequenceWait_;
 }
 
 void KeyDecoder::flush(Clocks now, DecodedInput& out) {
