@@ -26,7 +26,7 @@ KEYS = {
     "F1": ("F1", 112, None), "F10": ("F10", 121, None), "Enter": ("Enter", 13, "\r"),
     "Escape": ("Escape", 27, None), "ShiftLeft": ("Shift", 16, None),
     "ControlLeft": ("Control", 17, None), "Backspace": ("Backspace", 8, None),
-    "PrintScreen": ("PrintScreen", 44, None),
+    "PrintScreen": ("PrintScreen", 44, None), "ArrowUp": ("ArrowUp", 38, None),
 }
 for d in "0123456789":
     KEYS["Digit" + d] = (d, 48 + int(d), d)
@@ -78,7 +78,19 @@ class Browser:
             self.events.append(msg)
 
     def navigate(self, url):
+        """Returns once the new document has replaced the old one (scripts run
+        before that would read the old one, or the empty one in between)."""
+        self.evaluate("window.vokarLeaving = true")
         self.call("Page.navigate", url=url)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                if self.evaluate("!window.vokarLeaving && document.readyState !== 'loading'"):
+                    return
+            except RuntimeError:
+                pass  # the context went away under the script
+            time.sleep(0.02)
+        raise TimeoutError("the page did not load: %s" % url)
 
     def evaluate(self, expression, await_promise=False):
         r = self.call("Runtime.evaluate", expression=expression, returnByValue=True,

@@ -4,6 +4,7 @@ generated, the simulator's dumps parsed, and a frame decoded cell by cell."""
 import base64
 import re
 import subprocess
+import zlib
 
 COLS, ROWS, GW, GH = 80, 25, 8, 14
 W, H = COLS * GW, ROWS * GH
@@ -77,17 +78,56 @@ def render(text, colors, palette, glyphs):
     return bytes(out)
 
 
+def png_rgb(data):
+    """The pixels of an 8-bit RGB or RGBA PNG as RGB bytes."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, width, height, kind = 8, b"", 0, 0, 0
+    while pos < len(data):
+        size = int.from_bytes(data[pos:pos + 4], "big")
+        tag, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + size]
+        pos += 12 + size
+        if tag == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            if body[8] != 8 or body[9] not in (2, 6) or body[12] != 0:
+                raise ValueError("a PNG of a kind not read here")
+            kind = body[9]
+        elif tag == b"IDAT":
+            idat += body
+    bpp = 4 if kind == 6 else 3
+    raw, stride = zlib.decompress(idat), width * bpp
+    out, prev = bytearray(), bytearray(stride)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - bpp] if x >= bpp else 0
+            b = prev[x]
+            c = prev[x - bpp] if x >= bpp else 0
+            if f == 1:
+                line[x] = (line[x] + a) & 255
+            elif f == 2:
+                line[x] = (line[x] + b) & 255
+            elif f == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        if bpp == 3:
+            out += line
+        else:
+            for x in range(0, stride, 4):
+                out += line[x:x + 3]
+    return bytes(out)
+
+
 def read_canvas(browser):
-    """The page's 640 x 350 canvas as RGB bytes."""
-    b64 = browser.evaluate("""(() => {
-        const c = document.getElementById('screen');
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let s = '';
-        for (let i = 0; i < d.length; i += 4)
-          s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-        return btoa(s);
-    })()""")
-    return base64.b64decode(b64)
+    """The page's 640 x 350 canvas as RGB bytes. Read as a PNG: the page does
+    the least work that way (a pixel loop run by a test driver's script can
+    hold the page's thread for tens of milliseconds, and its tunes with it)."""
+    url = browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
+    return png_rgb(base64.b64decode(url.split(",", 1)[1]))
 
 
 def decode(frame, glyphs, odd_cells=1):
