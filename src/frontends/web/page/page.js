@@ -244,6 +244,25 @@
       ended.hidden = false;
     });
   }
-  createVokar({page, print: (s) => console.log(s), printErr: (s) => console.warn(s)})
-      .then((m) => { module = m; playAgain(); });
+  // --- loading: a page that cannot start says why, in one line
+  const notice = document.getElementById('notice');
+  function cannotStart(why) {
+    notice.textContent = location.protocol === 'file:' ?
+        'VOKAR must be served, not opened as a file: run scripts/web.sh and open ' +
+            'http://127.0.0.1:8000/ instead.' :
+        'VOKAR could not start: ' + why;
+    notice.hidden = false;
+  }
+  if (typeof createVokar !== 'function') {
+    cannotStart('vokar.js did not load.');
+  } else {
+    createVokar({page, print: (s) => console.log(s), printErr: (s) => console.warn(s),
+                 onAbort: (what) => cannotStart(String(what))})
+        .then((m) => { module = m; playAgain(); }, (err) => cannotStart(String(err)));
+  }
+
+  // --- offline: after one visit the site comes from the worker's cache
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 })();
