@@ -26,6 +26,7 @@
 #include "game/Game.h"
 
 #if VOKAR_HAVE_FRONTENDS
+#include "frontends/host/RecordFile.h"
 #include "frontends/terminal/TerminalFrontend.h"
 #include "frontends/window/WindowFrontend.h"
 #endif
@@ -228,7 +229,22 @@ int runScript(const std::string& path) {
 }
 
 #if VOKAR_HAVE_FRONTENDS
+std::string recordingFailure(const std::string& path, const std::string& why) {
+  return "cannot write the recording '" + quoteForMessage(path, 200) + "': " + why;
+}
+
 int runFrontend(const Options& o) {
+  // The recording's file first: a path that can never take it stops the
+  // program before anything is drawn or the terminal is touched.
+  std::unique_ptr<RecordFile> recordFile;
+  if (!o.recordPath.empty()) {
+    recordFile = std::make_unique<RecordFile>(o.recordPath);
+    std::string why;
+    if (!recordFile->open(why)) {
+      std::fprintf(stderr, "vokar: %s\n", recordingFailure(o.recordPath, why).c_str());
+      return kExitUsage;
+    }
+  }
   std::string error;
   std::unique_ptr<Machine> machine;
   const char* where = "window";
@@ -252,10 +268,10 @@ int runFrontend(const Options& o) {
     }
   }
   std::unique_ptr<RecordingMachine> recording;
-  if (!o.recordPath.empty())
+  if (recordFile)
     recording = std::make_unique<RecordingMachine>(
-        *machine, o.recordPath, std::string("vokar ") + kVersion + " in the " + where);
-  const int status = recording ? runGame(*recording) : runGame(*machine);
+        *machine, *recordFile, std::string("vokar ") + kVersion + " in the " + where);
+  int status = recording ? runGame(*recording) : runGame(*machine);
   if (recording) recording->close(status);
   const std::string notice = machine->deferredNotice();
   machine.reset();  // the screen and the terminal are given back here
@@ -264,8 +280,12 @@ int runFrontend(const Options& o) {
     std::fprintf(stderr, "vokar: %.*s\n", static_cast<int>(end - start), notice.data() + start);
     start = end + 1;
   }
-  if (recording && !recording->failure().empty())
-    std::fprintf(stderr, "vokar: %s\n", recording->failure().c_str());
+  if (recording && !recording->failure().empty()) {
+    std::fprintf(stderr, "vokar: %s\n",
+                 recordingFailure(o.recordPath, recording->failure()).c_str());
+    // A lost recording is never reported as a success.
+    if (status == 0) status = 1;
+  }
   return status;
 }
 #endif

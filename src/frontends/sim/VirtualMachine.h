@@ -78,6 +78,9 @@ class VirtualMachine : public Machine {
   Clocks now() override { return now_; }
   TimeOfDay timeOfDay() override;
   std::optional<KeyEvent> nextEvent(Clocks deadline) override;
+  // The script's keys come at their times whatever room the buffer has, as
+  // a recording has them at the times the game took them.
+  void keyBufferRoom(std::size_t) override {}
   void stepTaken() override;
   // When the screen goes (the program has ended), the dumps still due at
   // that instant show the last picture it left, kept here.
@@ -92,6 +95,9 @@ class VirtualMachine : public Machine {
   bool enterGameMode() override { return gameModeAvailable_; }
   void screenChanged() override {}
   void restoreStartupScreen() override { restored_ = true; }
+  // The virtual screen and keyboard are the console.
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void bell() override {
     if (toneLog_) beeps_.push_back(now_);
   }
@@ -99,6 +105,7 @@ class VirtualMachine : public Machine {
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }
   void tickerStarted() override { clockTicker_.started(now_); }
   void syncTicker() override {}
+  void tickerSilenced() override {}
 
  private:
   // One a key event or command: texts and actions wait in queues of their

@@ -77,6 +77,7 @@ status = t.end(15)
 check(status == 0, "legacy: the game ends with status 0 (got %d)" % status)
 check(b"\x1b[<u" not in t.out, "legacy: nothing popped")
 
+check.replays()
 print("all passed" if check.failures == 0 else "%d failed" % check.failures)
 sys.exit(1 if check.failures else 0)
 PY

@@ -131,6 +131,7 @@ check(status == 0, "flood: the Enter behind 5,000 digits is typed: level 0 quits
 check(0 < bells <= int(elapsed * 10) + 1,
       "flood: the line-full beeps ring at most every 100 ms (%d bells in %.1f s)" % (bells, elapsed))
 
+check.replays()
 print("all passed" if check.failures == 0 else "%d failed" % check.failures)
 sys.exit(1 if check.failures else 0)
 PY

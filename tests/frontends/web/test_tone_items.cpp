@@ -35,9 +35,14 @@ class PageLikeMachine : public Machine {
     syncTicker();
     return std::nullopt;
   }
+  void keyBufferRoom(std::size_t) override {}
+  void stepTaken() override {}
   void attachScreen(const ScreenModel*) override {}
+  bool enterGameMode() override { return true; }
   void screenChanged() override {}
   void restoreStartupScreen() override {}
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void bell() override {}
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
   void attachTicker(ToneTicker* t) override { ticker_ = t; }
