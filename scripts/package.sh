@@ -46,10 +46,10 @@ done
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-version=$("$unpacked/usr/games/vokar" --version)
+version=$("$unpacked/usr/games/vokar" --version | head -n 1)
 check "the program says its version ($version)" [ "$version" = "vokar $(dpkg-deb -f "$deb" Version)" ]
 check "the manual page has the same version" \
-  grep -qF ".TH VOKAR 6 \"2024\" \"$version\"" <(zcat "$unpacked/usr/share/man/man6/vokar.6.gz")
+  grep -qE "^\.TH VOKAR 6 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"$version\"" <(zcat "$unpacked/usr/share/man/man6/vokar.6.gz")
 check "the desktop entry starts /usr/games/vokar" \
   grep -qx 'Exec=/usr/games/vokar --window' "$unpacked/usr/share/applications/vokar.desktop"
 check "the unpacked program plays tests/e2e/first_deal.script exactly" \
@@ -61,7 +61,7 @@ if [ "$install" = 1 ]; then
     failures=$((failures + 1))
   else
     apt-get install -y -qq "$(realpath "$deb")" >/dev/null
-    check "installed: vokar --version" [ "$(/usr/games/vokar --version)" = "$version" ]
+    check "installed: vokar --version" [ "$(/usr/games/vokar --version | head -n 1)" = "$version" ]
     check "installed: man -w vokar" [ "$(man -w vokar)" = /usr/share/man/man6/vokar.6.gz ]
     for script in tests/e2e/*.script; do
       check "installed: $(basename "$script")" tests/e2e/run_e2e.sh /usr/games/vokar "$script"

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/CommandLine.h"
 #include "frontends/common/BuildInfo.h"
 #include "frontends/common/FrontendOptions.h"
 #include "frontends/sim/RecordingMachine.h"
@@ -36,134 +37,6 @@ namespace {
 using namespace vokar;
 
 constexpr int kExitUsage = 2;
-
-constexpr const char* kHelp =
-    "usage: vokar [--window | --terminal | --script FILE] [options]\n"
-    "\n"
-    "Four numbers are dealt; say in how many ways they make 24 with + - * / and\n"
-    "brackets, each number used once. The computer then searches for itself.\n"
-    "\n"
-    "Where the game runs (without one of these: a window when a display is\n"
-    "reachable, else the terminal):\n"
-    "  --window          in a window of its own\n"
-    "  --terminal        in this terminal\n"
-    "  --script FILE     in the simulator, keys from FILE (- for standard input),\n"
-    "                    dumps on standard output\n"
-    "\n"
-    "Options for the window and the terminal:\n"
-    "  --mute            no sound (the tunes keep their timing)\n"
-    "  --volume N        loudness 0 to 100 (default 60)\n"
-    "  --printer PATH    where the printer echo goes (Ctrl+Print Screen)\n"
-    "  --fullscreen      start the window in full screen (Alt+Enter toggles)\n"
-    "  --record FILE     write the session to FILE as a script that --script replays\n"
-    "  --help            this text\n"
-    "  --version         the program's version\n"
-    "\n"
-    "Keys:\n"
-    "  F1                skip the title screen, straight to the level menu\n"
-    "  F10               leave the game for the farewell screen\n"
-    "  0-9 . - + Enter   type a number; at the claim, -1 quits the game\n"
-    "  Left Right Home End Ctrl+Left Ctrl+Right  move in the line\n"
-    "  Backspace Del Esc Ctrl+End Ins Tab         edit the line\n"
-    "  Ctrl+C, Ctrl+Break at a prompt             stop the program\n"
-    "  Pause, Ctrl+Num Lock                       pause until the next key\n"
-    "  Ctrl+Print Screen                          printer echo on or off\n"
-    "\n"
-    "Exit status: 0 normal end, 1 fatal error stop, 2 bad command line or script,\n"
-    "130 break or SIGINT, 143 SIGTERM, 129 SIGHUP.\n";
-
-enum class Where { Automatic, Window, Terminal, Script };
-
-struct Options {
-  Where where = Where::Automatic;
-  std::string scriptPath;
-  std::string recordPath;
-  FrontendOptions frontend;
-  bool help = false;
-  bool version = false;
-};
-
-struct UsageError {
-  std::string message;
-};
-
-std::optional<int> parseVolume(std::string_view s) {
-  if (s.empty() || s.size() > 3) return std::nullopt;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  if (v > 100) return std::nullopt;
-  return v;
-}
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  auto choose = [&o](Where w, std::string_view name) {
-    if (o.where != Where::Automatic && o.where != w)
-      throw UsageError{"'" + std::string(name) +
-                       "' conflicts with an earlier choice of where to run"};
-    o.where = w;
-  };
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::optional<std::string_view> inlineValue;
-    if (arg.starts_with("--")) {
-      if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-      }
-    }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return std::string(*inlineValue);
-      if (i + 1 >= argc) throw UsageError{"'" + std::string(arg) + "' needs a value"};
-      return argv[++i];
-    };
-    auto noValue = [&] {
-      if (inlineValue) throw UsageError{"'" + std::string(arg) + "' takes no value"};
-    };
-    if (arg == "--script") {
-      choose(Where::Script, arg);
-      o.scriptPath = value();
-      if (o.scriptPath.empty()) throw UsageError{"'--script' needs a file name or -"};
-    } else if (arg == "--window") {
-      noValue();
-      choose(Where::Window, arg);
-    } else if (arg == "--terminal") {
-      noValue();
-      choose(Where::Terminal, arg);
-    } else if (arg == "--mute") {
-      noValue();
-      o.frontend.mute = true;
-    } else if (arg == "--volume") {
-      const std::string v = value();
-      const auto n = parseVolume(v);
-      if (!n) throw UsageError{"'--volume' wants a whole number from 0 to 100, not '" + v + "'"};
-      o.frontend.volume = *n;
-    } else if (arg == "--printer") {
-      o.frontend.printerPath = value();
-      if (o.frontend.printerPath.empty()) throw UsageError{"'--printer' needs a path"};
-    } else if (arg == "--record") {
-      o.recordPath = value();
-      if (o.recordPath.empty()) throw UsageError{"'--record' needs a file name"};
-    } else if (arg == "--fullscreen") {
-      noValue();
-      o.frontend.fullscreen = true;
-    } else if (arg == "--help" || arg == "-h") {
-      noValue();
-      o.help = true;
-    } else if (arg == "--version") {
-      noValue();
-      o.version = true;
-    } else {
-      throw UsageError{"unknown option '" + std::string(argv[i]) + "' (try --help)"};
-    }
-  }
-  if (o.where == Where::Script && !o.recordPath.empty())
-    throw UsageError{"'--record' records the window or the terminal, not a script"};
-  return o;
-}
 
 // Reads a file descriptor straight, so that a read error (a directory, a
 // closed descriptor, a device failing) fails the stream instead of ending it.
@@ -301,11 +174,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (o.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(helpText().c_str(), stdout);
     return 0;
   }
   if (o.version) {
-    std::printf("vokar %s\n", kVersion);
+    std::fputs(versionText().c_str(), stdout);
     return 0;
   }
   try {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ TEST_F(SearchTest, MatchCountsOfKnownDeals) {
     EXPECT_EQ(g.d, c.d);
     EXPECT_EQ(g.outerCount, 4);
   }
+}
+
+TEST_F(SearchTest, EqualNumbersSwappedAreSeparateWays) {
+  // The player's guide works this deal through: three formulas, each found in
+  // the four orderings that only swap the two 2s or the two 3s.
+  const auto lines = search(2, 3, 3, 2);
+  EXPECT_EQ(g.ways, 12);
+  std::map<std::string, int> times;
+  for (const auto& l : lines) ++times[l];
+  const std::map<std::string, int> expected = {
+      {"p=a*b*(c+d) 2  2  3  3", 4}, {"p=a*(b*c+d) 3  3  2  2", 4}, {"p=a*(b*c+d) 3  2  3  2", 4}};
+  EXPECT_EQ(times, expected);
 }
 
 TEST_F(SearchTest, RowThirtySixMatchesWhenCAndDDiffer) {

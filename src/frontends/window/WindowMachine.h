@@ -12,12 +12,12 @@
 
 #include "frontends/common/Frame.h"
 #include "frontends/common/FrontendOptions.h"
+#include "frontends/common/Viewport.h"
 #include "frontends/host/HostMachine.h"
 #include "frontends/window/GlyphAtlas.h"
 #include "frontends/window/KeyMapper.h"
 #include "frontends/window/LoneAlt.h"
 #include "frontends/window/QuitSignals.h"
-#include "frontends/window/Viewport.h"
 
 namespace vokar {
 

@@ -1,20 +1,5 @@
 # The window frontend's icon and install files.
 
-# The manual page carries the project's version and the font's path; it is
-# installed compressed, as Debian has it.
-configure_file(${CMAKE_SOURCE_DIR}/data/vokar.6.in ${CMAKE_BINARY_DIR}/man/vokar.6 @ONLY)
-find_program(VOKAR_GZIP gzip)
-if(VOKAR_GZIP)
-  set(VOKAR_MAN ${CMAKE_BINARY_DIR}/man/vokar.6.gz)
-  # -n: no name or time stamp inside, so that every build gives the same bytes.
-  add_custom_command(OUTPUT ${VOKAR_MAN} COMMAND ${VOKAR_GZIP} -9nkf ${CMAKE_BINARY_DIR}/man/vokar.6
-                     DEPENDS ${CMAKE_BINARY_DIR}/man/vokar.6 VERBATIM)
-  add_custom_target(vokar_man ALL DEPENDS ${VOKAR_MAN})
-else()
-  set(VOKAR_MAN ${CMAKE_BINARY_DIR}/man/vokar.6)
-endif()
-install(FILES ${VOKAR_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-
 # The desktop entry starts the program by its full path, which is known only
 # at install time (`cmake --install --prefix` may change the prefix), so that
 # it works where the games folder is not in PATH.

@@ -12,8 +12,8 @@
 
 #include "frontends/common/Cp437.h"
 #include "frontends/common/Frame.h"
+#include "frontends/common/Viewport.h"
 #include "frontends/window/GlyphAtlas.h"
-#include "frontends/window/Viewport.h"
 #include "platform/ScreenModel.h"
 
 namespace {

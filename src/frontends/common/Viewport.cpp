@@ -1,4 +1,4 @@
-#include "frontends/window/Viewport.h"
+#include "frontends/common/Viewport.h"
 
 #include <algorithm>
 

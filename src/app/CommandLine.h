@@ -1,0 +1,67 @@
+// The command line, written once: the table of options that the parser, the
+// help text, the manual page and the README's synopsis are all made from.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/common/FrontendOptions.h"
+
+namespace vokar {
+
+enum class Where { Automatic, Window, Terminal, Script, Solve };
+
+struct Options {
+  Where where = Where::Automatic;
+  std::string scriptPath;
+  std::string recordPath;
+  std::vector<std::string> solveNumbers;
+  FrontendOptions frontend;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+// Where an option belongs in the help: how the game is run, how it plays, or
+// about the program itself.
+enum class OptionGroup { Where, Play, Program };
+
+struct OptionInfo {
+  std::string_view name;       // "--volume"
+  std::string_view shortName;  // "-h", or empty
+  std::string_view argument;   // "N", "A B C D", or empty for none
+  int values;                  // how many arguments follow the name
+  OptionGroup group;
+  std::string_view summary;  // one line for --help
+  std::string_view help;     // the manual page's paragraph
+  // Stores the option's values; throws UsageError for a bad one.
+  void (*apply)(Options& o, std::span<const std::string> values);
+};
+
+struct ExitStatusInfo {
+  std::string_view codes;  // "0", "129, 143"
+  std::string_view summary;
+  std::string_view help;
+};
+
+std::span<const OptionInfo> optionTable();
+std::span<const ExitStatusInfo> exitStatusTable();
+
+// Throws UsageError; the message names the argument at fault.
+Options parseOptions(int argc, const char* const* argv);
+
+std::string helpText();
+std::string versionText();
+// The manual page's SYNOPSIS, OPTIONS and EXIT STATUS sections, in roff.
+std::string manualSynopsis();
+std::string manualOptions();
+std::string manualExitStatus();
+// The README's synopsis block (Markdown), between its marker comments.
+std::string readmeSynopsis();
+
+}  // namespace vokar
