@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           (e.key.key == vokar::Key::None || e.key.key > vokar::Key::Break)) {
         std::abort();
       }
-      if (e.kind == vokar::ScriptEvent::Kind::StepCost && e.cost < 0) std::abort();
+      if (e.command == nullptr) std::abort();
+      if (e.kind == vokar::ScriptEvent::Kind::Setting && e.command->name == "step-cost" &&
+          e.value < 0)
+        std::abort();
       if (e.kind == vokar::ScriptEvent::Kind::Text &&
           (e.value < 0 || static_cast<std::size_t>(e.value) >= s.texts.size() ||
            s.texts[static_cast<std::size_t>(e.value)].empty()))

@@ -10,6 +10,8 @@
 
 #include "frontends/common/Cp437.h"
 #include "frontends/common/Utf8.h"
+#include "frontends/sim/Simulator.h"
+#include "frontends/sim/VirtualMachine.h"
 
 namespace vokar {
 
@@ -514,198 +516,259 @@ std::string scriptLineOf(const KeyEvent& e) {
          std::to_string(e.base) + " " + std::to_string(e.ch);
 }
 
-Script readScript(std::istream& in) {
+struct ScriptArgs {
+  std::string_view words;  // ScriptGrammar::Words
+  std::string_view text;   // ScriptGrammar::Text
+  KeyChord chord;          // ScriptGrammar::Key
+};
+
+// The script read so far and where the reading is.
+struct ScriptReader {
   Script script;
-  LineReader reader(in);
-  std::string raw;
-  int lineNo = 0;
-  std::int64_t atNanos = 0;
+  int line = 0;
+  const ScriptCommand* command = nullptr;  // the command of `line`
+  std::int64_t atNanos = 0;                // the last `at`, exactly
   Clocks at = 0;
   bool seenAt = false;
-  auto addKeys = [&](const std::vector<KeyEvent>& keys) {
-    for (const KeyEvent& k : keys) {
-      ScriptEvent e;
-      e.kind = ScriptEvent::Kind::Key;
-      e.at = at;
-      e.key = k;
-      script.events.push_back(e);
+
+  [[noreturn]] void fail(const std::string& what) const { throw ScriptError{line, what}; }
+
+  // Every event of a script is made here: at the last `at`, by this line's command.
+  void add(ScriptEvent::Kind kind, std::int64_t value = 0, const KeyEvent& key = {}) {
+    script.events.push_back(ScriptEvent{kind, at, key, value, command});
+  }
+  void addKeys(const std::vector<KeyEvent>& keys) {
+    for (const KeyEvent& k : keys) add(ScriptEvent::Kind::Key, 0, k);
+  }
+};
+
+namespace {
+
+std::string quoted(std::string_view s) {
+  return "'" + quoteForMessage(s) + "'";
+}
+
+void readType(ScriptReader& r, const ScriptArgs& a) {
+  std::string_view text = a.text;
+  std::string codes;
+  while (!text.empty()) {
+    const std::string_view before = text;
+    const char32_t cp = takeCodePoint(text);
+    std::uint8_t code = 0;
+    if (cp >= 0x20 && cp < 0x7F) {
+      code = static_cast<std::uint8_t>(cp);
+    } else if (cp != 0) {
+      code = unicodeToCp437(cp);
+      if (code < 0x80) code = 0;
     }
-  };
-  while (reader.next(raw, lineNo + 1)) {
-    ++lineNo;
+    if (code == 0) {
+      // A byte that is no character is quoted alone.
+      const std::size_t length = cp == 0 ? 1 : before.size() - text.size();
+      r.fail("cannot type the character " + quoted(before.substr(0, length)));
+    }
+    codes += static_cast<char>(code);
+  }
+  if (codes.empty()) return;
+  r.add(ScriptEvent::Kind::Text, static_cast<std::int64_t>(r.script.texts.size()));
+  r.script.texts.push_back(std::move(codes));
+}
+
+void readPress(ScriptReader& r, const ScriptArgs& a) {
+  r.addKeys(a.chord.presses);
+}
+void readRelease(ScriptReader& r, const ScriptArgs& a) {
+  r.addKeys(a.chord.releases);
+}
+void readTap(ScriptReader& r, const ScriptArgs& a) {
+  r.addKeys(a.chord.presses);
+  r.addKeys(a.chord.releases);
+}
+
+// One key event exactly: press|release KEY MODS BASE CH.
+void readEvent(ScriptReader& r, const ScriptArgs& a) {
+  const std::vector<std::string_view> w = words(a.words);
+  if (w.size() != 5)
+    r.fail("'event' needs press or release, a key, modifiers, a base and a character");
+  if (w[0] != "press" && w[0] != "release") r.fail("bad direction " + quoted(w[0]));
+  const auto key = keyOfName(w[1]);
+  if (!key) r.fail("unknown key " + quoted(w[1]));
+  const auto mods = parseMods(w[2]);
+  if (!mods) r.fail("bad modifiers " + quoted(w[2]));
+  std::int64_t base = 0, ch = 0;
+  if (!parseDecimal(w[3], 127, base)) r.fail("bad base character " + quoted(w[3]));
+  if (!parseDecimal(w[4], 255, ch)) r.fail("bad character " + quoted(w[4]));
+  KeyEvent k;
+  k.key = *key;
+  k.press = w[0] == "press";
+  k.mods = *mods;
+  k.base = static_cast<std::uint8_t>(base);
+  k.ch = static_cast<std::uint8_t>(ch);
+  r.add(ScriptEvent::Kind::Key, 0, k);
+}
+
+void readAt(ScriptReader& r, const ScriptArgs& a) {
+  const std::string_view arg = a.words;
+  if (arg.empty()) r.fail("'at' needs a time in seconds");
+  const bool relative = arg.front() == '+';
+  const auto t = parseSeconds(relative ? arg.substr(1) : arg);
+  if (!t) r.fail("bad time " + quoted(arg));
+  const std::int64_t next = relative ? r.atNanos + *t : *t;
+  if (next < r.atNanos)
+    r.fail("time " + quoteForMessage(arg) + " is earlier than the previous 'at'");
+  if (next > std::int64_t{1000000000} * 1000000000)
+    r.fail("time " + quoteForMessage(arg) + " is too late");
+  r.atNanos = next;
+  r.at = clocksOfNanos(next);
+  r.seenAt = true;
+}
+
+int timeOfDayArg(const ScriptReader& r, std::string_view arg) {
+  const auto centis = parseClock(arg);
+  if (!centis) r.fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
+  return *centis;
+}
+
+void readClock(ScriptReader& r, const ScriptArgs& a) {
+  if (r.seenAt) r.fail("'clock' must come before the first 'at'");
+  r.script.startCentis = timeOfDayArg(r, a.words);
+}
+
+void readClockRead(ScriptReader& r, const ScriptArgs& a) {
+  r.add(ScriptEvent::Kind::Setting, timeOfDayArg(r, a.words));
+}
+void runClockRead(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t centis) {
+  vm.setNextReading(static_cast<int>(centis));
+}
+
+void readStepCost(ScriptReader& r, const ScriptArgs& a) {
+  std::int64_t us = 0;
+  if (!parseDecimal(a.words, 1000000000, us)) r.fail("bad step cost " + quoted(a.words));
+  const Clocks cost = (us * kClocksPerSecond + 500000) / 1000000;
+  if (r.seenAt) {
+    r.add(ScriptEvent::Kind::Setting, cost);
+  } else {
+    r.script.stepCost = cost;
+  }
+}
+void runStepCost(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t cost) {
+  vm.setStepCost(cost);
+}
+
+void readPrinter(ScriptReader& r, const ScriptArgs& a) {
+  for (const auto& [status, word] : kPrinterWords) {
+    if (a.words == word) {
+      r.add(ScriptEvent::Kind::Setting, static_cast<int>(status));
+      return;
+    }
+  }
+  r.fail("bad printer state " + quoted(a.words) +
+         " (ready, timeout, out-of-paper, fault or io-error)");
+}
+void runPrinter(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t status) {
+  vm.setPrinterStatus(static_cast<PrinterStatus>(status));
+}
+
+void readGameMode(ScriptReader& r, const ScriptArgs& a) {
+  if (a.words != "on" && a.words != "off")
+    r.fail("'game-mode' takes on or off, not " + quoted(a.words));
+  r.add(ScriptEvent::Kind::Setting, a.words == "on" ? 1 : 0);
+}
+void runGameMode(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t on) {
+  vm.setGameModeAvailable(on != 0);
+}
+
+void readQuit(ScriptReader& r, const ScriptArgs& a) {
+  std::int64_t status = 0;
+  if (!parseDecimal(a.words, 255, status))
+    r.fail("bad exit status " + quoted(a.words) + " (0-255)");
+  r.add(ScriptEvent::Kind::Setting, status);
+}
+void runQuit(VirtualMachine& /*vm*/, std::ostream& /*out*/, std::int64_t status) {
+  throw QuitRequested{static_cast<int>(status)};
+}
+
+void readDump(ScriptReader& r, const ScriptArgs& /*a*/) {
+  r.add(ScriptEvent::Kind::Dump);
+}
+// Only a run that dumps its tones keeps a log of them.
+void readTonesDump(ScriptReader& r, const ScriptArgs& a) {
+  r.script.logsTones = true;
+  readDump(r, a);
+}
+template <void (*Dump)(VirtualMachine&, std::ostream&)>
+void runDump(VirtualMachine& vm, std::ostream& out, std::int64_t /*value*/) {
+  Dump(vm, out);
+}
+
+using G = ScriptGrammar;
+// A new command is a line here, its reader (and run) above, and its line in
+// docs/simulator.md.
+constexpr auto kCommands = std::to_array<ScriptCommand>({
+    {"type", G::Text, readType, nullptr},
+    {"screen", G::Nothing, readDump, runDump<dumpScreen>},
+    {"colors", G::Nothing, readDump, runDump<dumpColors>},
+    {"tones", G::Nothing, readTonesDump, runDump<dumpTones>},
+    {"press", G::Key, readPress, nullptr},
+    {"release", G::Key, readRelease, nullptr},
+    {"tap", G::Key, readTap, nullptr},
+    {"at", G::Words, readAt, nullptr},
+    {"clock", G::Words, readClock, nullptr},
+    {"step-cost", G::Words, readStepCost, runStepCost},
+    {"clock-read", G::Words, readClockRead, runClockRead},
+    {"printer", G::Words, readPrinter, runPrinter},
+    {"game-mode", G::Words, readGameMode, runGameMode},
+    {"quit", G::Words, readQuit, runQuit},
+    {"event", G::Words, readEvent, nullptr},
+});
+
+// The arguments of `line` after its command's name, by the command's grammar.
+ScriptArgs argsOf(const ScriptReader& r, std::string_view command, std::string_view rest) {
+  ScriptArgs a;
+  a.words = trim(rest);
+  switch (r.command->grammar) {
+    case G::Nothing:
+      if (!a.words.empty()) r.fail(quoted(command) + " takes nothing after it");
+      break;
+    case G::Key: {
+      if (a.words.empty()) r.fail(quoted(command) + " needs a key");
+      auto chord = parseKey(a.words);
+      if (!chord) r.fail("unknown key " + quoted(a.words));
+      a.chord = std::move(*chord);
+      break;
+    }
+    case G::Text:
+      a.text = rest;
+      if (!a.text.empty()) a.text.remove_prefix(1);
+      break;
+    case G::Words:
+      break;
+  }
+  return a;
+}
+
+}  // namespace
+
+Script readScript(std::istream& in) {
+  ScriptReader r;
+  LineReader lines(in);
+  std::string raw;
+  while (lines.next(raw, r.line + 1)) {
+    ++r.line;
     std::string_view line = raw;
     // A byte-order mark is how some editors begin a UTF-8 file.
-    if (lineNo == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (r.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string_view content = trim(line);
     if (content.empty() || content.front() == '#') continue;
-    const auto fail = [&](const std::string& what) { throw ScriptError{lineNo, what}; };
-    const auto quoted = [](std::string_view s) { return "'" + quoteForMessage(s) + "'"; };
-
-    const auto space = content.find_first_of(" \t");
-    const std::string_view command = content.substr(0, space);
-    const std::string_view arg =
-        space == std::string_view::npos ? std::string_view{} : trim(content.substr(space));
-
-    if (command == "type") {
-      // The text is the rest of the line after one blank, blanks included.
-      const auto start = line.find("type") + 4;
-      std::string_view text = line.substr(start);
-      if (!text.empty()) text.remove_prefix(1);
-      std::string codes;
-      while (!text.empty()) {
-        const std::string_view before = text;
-        const char32_t cp = takeCodePoint(text);
-        std::uint8_t code = 0;
-        if (cp >= 0x20 && cp < 0x7F) {
-          code = static_cast<std::uint8_t>(cp);
-        } else if (cp != 0) {
-          code = unicodeToCp437(cp);
-          if (code < 0x80) code = 0;
-        }
-        if (code == 0) {
-          // A byte that is no character is quoted alone.
-          const std::size_t length = cp == 0 ? 1 : before.size() - text.size();
-          fail("cannot type the character " + quoted(before.substr(0, length)));
-        }
-        codes += static_cast<char>(code);
-      }
-      if (!codes.empty()) {
-        ScriptEvent e;
-        e.kind = ScriptEvent::Kind::Text;
-        e.at = at;
-        e.value = static_cast<int>(script.texts.size());
-        script.texts.push_back(std::move(codes));
-        script.events.push_back(e);
-      }
-      continue;
-    }
-    if (command == "screen" || command == "colors" || command == "tones") {
-      if (!arg.empty()) fail(quoted(command) + " takes nothing after it");
-      ScriptEvent e;
-      e.kind = command == "screen"   ? ScriptEvent::Kind::Screen
-               : command == "colors" ? ScriptEvent::Kind::Colors
-                                     : ScriptEvent::Kind::Tones;
-      e.at = at;
-      script.events.push_back(e);
-      continue;
-    }
-    if (command == "press" || command == "release" || command == "tap") {
-      if (arg.empty()) fail(quoted(command) + " needs a key");
-      const auto chord = parseKey(arg);
-      if (!chord) fail("unknown key " + quoted(arg));
-      if (command != "release") addKeys(chord->presses);
-      if (command != "press") addKeys(chord->releases);
-      continue;
-    }
-    if (command == "at") {
-      if (arg.empty()) fail("'at' needs a time in seconds");
-      const bool relative = arg.front() == '+';
-      const auto t = parseSeconds(relative ? arg.substr(1) : arg);
-      if (!t) fail("bad time " + quoted(arg));
-      const std::int64_t next = relative ? atNanos + *t : *t;
-      if (next < atNanos)
-        fail("time " + quoteForMessage(arg) + " is earlier than the previous 'at'");
-      if (next > std::int64_t{1000000000} * 1000000000)
-        fail("time " + quoteForMessage(arg) + " is too late");
-      atNanos = next;
-      at = clocksOfNanos(next);
-      seenAt = true;
-      continue;
-    }
-    if (command == "clock") {
-      if (seenAt) fail("'clock' must come before the first 'at'");
-      const auto centis = parseClock(arg);
-      if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
-      script.startCentis = *centis;
-      continue;
-    }
-    if (command == "step-cost") {
-      std::int64_t us = 0;
-      if (!parseDecimal(arg, 1000000000, us)) fail("bad step cost " + quoted(arg));
-      const Clocks cost = (us * kClocksPerSecond + 500000) / 1000000;
-      if (!seenAt) {
-        script.stepCost = cost;
-      } else {
-        ScriptEvent e;
-        e.kind = ScriptEvent::Kind::StepCost;
-        e.at = at;
-        e.cost = cost;
-        script.events.push_back(e);
-      }
-      continue;
-    }
-    if (command == "clock-read") {
-      const auto centis = parseClock(arg);
-      if (!centis) fail("bad time of day " + quoted(arg) + " (HH:MM:SS.hh)");
-      ScriptEvent e;
-      e.kind = ScriptEvent::Kind::ClockRead;
-      e.at = at;
-      e.value = *centis;
-      script.events.push_back(e);
-      continue;
-    }
-    if (command == "printer") {
-      ScriptEvent e;
-      e.kind = ScriptEvent::Kind::Printer;
-      e.at = at;
-      bool known = false;
-      for (const auto& [status, word] : kPrinterWords) {
-        if (arg == word) {
-          e.value = static_cast<int>(status);
-          known = true;
-        }
-      }
-      if (!known)
-        fail("bad printer state " + quoted(arg) +
-             " (ready, timeout, out-of-paper, fault or io-error)");
-      script.events.push_back(e);
-      continue;
-    }
-    if (command == "game-mode") {
-      if (arg != "on" && arg != "off") fail("'game-mode' takes on or off, not " + quoted(arg));
-      ScriptEvent e;
-      e.kind = ScriptEvent::Kind::GameMode;
-      e.at = at;
-      e.value = arg == "on" ? 1 : 0;
-      script.events.push_back(e);
-      continue;
-    }
-    if (command == "quit") {
-      std::int64_t status = 0;
-      if (!parseDecimal(arg, 255, status)) fail("bad exit status " + quoted(arg) + " (0-255)");
-      ScriptEvent e;
-      e.kind = ScriptEvent::Kind::Quit;
-      e.at = at;
-      e.value = static_cast<int>(status);
-      script.events.push_back(e);
-      continue;
-    }
-    if (command == "event") {
-      // One key event exactly: press|release KEY MODS BASE CH.
-      const std::vector<std::string_view> w = words(arg);
-      if (w.size() != 5)
-        fail("'event' needs press or release, a key, modifiers, a base and a character");
-      if (w[0] != "press" && w[0] != "release") fail("bad direction " + quoted(w[0]));
-      const auto key = keyOfName(w[1]);
-      if (!key) fail("unknown key " + quoted(w[1]));
-      const auto mods = parseMods(w[2]);
-      if (!mods) fail("bad modifiers " + quoted(w[2]));
-      std::int64_t base = 0, ch = 0;
-      if (!parseDecimal(w[3], 127, base)) fail("bad base character " + quoted(w[3]));
-      if (!parseDecimal(w[4], 255, ch)) fail("bad character " + quoted(w[4]));
-      KeyEvent k;
-      k.key = *key;
-      k.press = w[0] == "press";
-      k.mods = *mods;
-      k.base = static_cast<std::uint8_t>(base);
-      k.ch = static_cast<std::uint8_t>(ch);
-      addKeys({k});
-      continue;
-    }
-    fail("unknown command " + quoted(command));
+    const std::string_view command = content.substr(0, content.find_first_of(" \t"));
+    const std::string_view rest = line.substr(line.find(command) + command.size());
+    r.command = nullptr;
+    for (const ScriptCommand& c : kCommands)
+      if (c.name == command) r.command = &c;
+    if (r.command == nullptr) r.fail("unknown command " + quoted(command));
+    r.command->read(r, argsOf(r, command, rest));
   }
-  return script;
+  return std::move(r.script);
 }
 
 }  // namespace vokar

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,29 +16,22 @@
 
 namespace vokar {
 
+class VirtualMachine;
+struct ScriptCommand;
+
 struct ScriptEvent {
   enum class Kind : std::uint8_t {
-    Key,
-    Text,
-    Screen,
-    Colors,
-    Tones,
-    StepCost,
-    ClockRead,
-    Quit,
-    Printer,
-    GameMode
+    Key,      // `key`, pressed or released
+    Text,     // the text Script::texts[value], each character tapped
+    Dump,     // written once the game has done all it does at `at`
+    Setting,  // changes the machine when the game gets to `at`
   };
   Kind kind = Kind::Key;
   Clocks at = 0;
-  KeyEvent key{};   // Kind::Key
-  Clocks cost = 0;  // Kind::StepCost: clocks per step from `at` on
-  // Kind::Text: the index of its text in Script::texts; Kind::ClockRead: what
-  // the game's next reading of the time of day gives, in hundredths;
-  // Kind::Quit: the status the program is ended with from outside;
-  // Kind::Printer: the PrinterStatus the printer answers from here on;
-  // Kind::GameMode: 1 when the display can show the game's mode, 0 if not.
-  int value = 0;
+  KeyEvent key{};
+  // A dump's or a setting's own argument (a step cost in clocks, a status).
+  std::int64_t value = 0;
+  const ScriptCommand* command = nullptr;  // the line's command
 };
 
 struct Script {
@@ -47,6 +41,32 @@ struct Script {
   // The typed texts as code page 437 codes, each tapped in order: a byte a
   // key, however long the text.
   std::vector<std::string> texts;
+  // The tones are dumped somewhere: only then does the run keep their log.
+  bool logsTones = false;
+};
+
+// What follows a command's name on its line.
+enum class ScriptGrammar : std::uint8_t {
+  Nothing,  // nothing may follow
+  Key,      // a key name, after the modifiers held with it (`Ctrl+C`)
+  Text,     // the rest of the line after one blank, blanks included
+  Words,    // the rest of the line without its outer blanks
+};
+
+struct ScriptReader;
+struct ScriptArgs;
+
+// One command of the script language. A command is its entry in the table
+// of Script.cpp, its `read` and `run` there, and its line in
+// docs/simulator.md; the simulator and the virtual machine do not change.
+struct ScriptCommand {
+  std::string_view name;
+  ScriptGrammar grammar;
+  // Checks the arguments and adds the line's events (or sets the script's
+  // start); throws ScriptError through the reader.
+  void (*read)(ScriptReader& reader, const ScriptArgs& args);
+  // What a Dump or Setting event of this command does when it is due.
+  void (*run)(VirtualMachine& vm, std::ostream& out, std::int64_t value);
 };
 
 // The key events of one event: the key itself, or each typed character

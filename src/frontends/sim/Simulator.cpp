@@ -82,9 +82,10 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
   VirtualMachine vm;
   vm.setStartTime(script.startCentis);
   vm.setStepCost(script.stepCost);
-  bool dumpsTones = false;
-  for (const ScriptEvent& e : script.events) dumpsTones |= e.kind == ScriptEvent::Kind::Tones;
-  vm.setToneLog(dumpsTones);
+  vm.setToneLog(script.logsTones);
+  // What a dump or a setting does when it is due; the queued item keeps
+  // only the event and this.
+  const auto run = [&vm, &out](const ScriptEvent& e) { e.command->run(vm, out, e.value); };
   for (const ScriptEvent& e : script.events) {
     switch (e.kind) {
       case ScriptEvent::Kind::Key:
@@ -93,29 +94,11 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
       case ScriptEvent::Kind::Text:
         vm.queueText(e.at, script.texts[static_cast<std::size_t>(e.value)]);
         break;
-      case ScriptEvent::Kind::Screen:
-        vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpScreen(vm, out); }); });
+      case ScriptEvent::Kind::Dump:
+        vm.queueDump(e.at, [&run, &out, &e] { checked(out, [&] { run(e); }); });
         break;
-      case ScriptEvent::Kind::Colors:
-        vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpColors(vm, out); }); });
-        break;
-      case ScriptEvent::Kind::Tones:
-        vm.queueDump(e.at, [&vm, &out] { checked(out, [&] { dumpTones(vm, out); }); });
-        break;
-      case ScriptEvent::Kind::ClockRead:
-        vm.queueClockRead(e.at, e.value);
-        break;
-      case ScriptEvent::Kind::GameMode:
-        vm.queueGameMode(e.at, e.value != 0);
-        break;
-      case ScriptEvent::Kind::Printer:
-        vm.queuePrinter(e.at, static_cast<PrinterStatus>(e.value));
-        break;
-      case ScriptEvent::Kind::Quit:
-        vm.queueQuit(e.at, e.value);
-        break;
-      case ScriptEvent::Kind::StepCost:
-        vm.queueAction(e.at, [&vm, cost = e.cost] { vm.setStepCost(cost); });
+      case ScriptEvent::Kind::Setting:
+        vm.queueAction(e.at, [&run, &e] { run(e); });
         break;
     }
   }

@@ -4,17 +4,12 @@
 
 namespace vokar {
 
-void VirtualMachine::queue(Item::Kind kind, Clocks at, int value, const KeyEvent& key) {
-  Item item;
-  item.kind = kind;
-  item.at = at;
-  item.value = value;
-  item.key = key;
-  items_.push_back(item);
+void VirtualMachine::queue(Item::Kind kind, Clocks at, const KeyEvent& key) {
+  items_.push_back(Item{kind, key, at});
 }
 
 void VirtualMachine::queueKey(Clocks at, const KeyEvent& e) {
-  queue(Item::Kind::Key, at, 0, e);
+  queue(Item::Kind::Key, at, e);
 }
 
 void VirtualMachine::queueText(Clocks at, std::string codes) {
@@ -31,22 +26,6 @@ void VirtualMachine::queueAction(Clocks at, std::function<void()> action) {
 void VirtualMachine::queueDump(Clocks at, std::function<void()> dump) {
   actions_.push_back(std::move(dump));
   queue(Item::Kind::Dump, at);
-}
-
-void VirtualMachine::queueClockRead(Clocks at, int centis) {
-  queue(Item::Kind::ClockRead, at, centis);
-}
-
-void VirtualMachine::queueQuit(Clocks at, int status) {
-  queue(Item::Kind::Quit, at, status);
-}
-
-void VirtualMachine::queuePrinter(Clocks at, PrinterStatus status) {
-  queue(Item::Kind::Printer, at, static_cast<int>(status));
-}
-
-void VirtualMachine::queueGameMode(Clocks at, bool available) {
-  queue(Item::Kind::GameMode, at, available ? 1 : 0);
 }
 
 void VirtualMachine::finish() {
@@ -117,23 +96,6 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
             items_.pop_front();
           }
           return key;
-        }
-        case Item::Kind::ClockRead:
-          nextReading_ = front.value;
-          items_.pop_front();
-          continue;
-        case Item::Kind::GameMode:
-          gameModeAvailable_ = front.value != 0;
-          items_.pop_front();
-          continue;
-        case Item::Kind::Printer:
-          printerStatus_ = static_cast<PrinterStatus>(front.value);
-          items_.pop_front();
-          continue;
-        case Item::Kind::Quit: {
-          const int status = front.value;
-          items_.pop_front();
-          throw QuitRequested{status};
         }
         case Item::Kind::Dump:
           // A poll that does not wait leaves the program more to do at this

@@ -42,20 +42,13 @@ class VirtualMachine : public Machine {
   // queued before it: when it waits for a later time or for a key not yet
   // given, or (with a step cost) once its steps have taken it past `at`.
   void queueDump(Clocks at, std::function<void()> dump);
-  // The program's next reading of the time of day, once the items before
-  // this one have been given, reads `centis`; the clock runs on from there.
-  void queueClockRead(Clocks at, int centis);
-  // The program is ended from outside at `at` (a window closed, a signal):
-  // nextEvent throws QuitRequested{status}.
-  void queueQuit(Clocks at, int status);
-  // From the items before it on, the printer answers `status`.
-  void queuePrinter(Clocks at, PrinterStatus status);
-  // From the items before it on, the display can (or cannot) show the game.
-  void queueGameMode(Clocks at, bool available);
   // Runs the dumps due by now that the program's end left waiting.
   void finish();
   void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
   void setStepCost(Clocks cost) { stepCost_ = cost; }
+  // The program's next reading of the time of day reads `centis`; the clock
+  // runs on from there.
+  void setNextReading(int centis) { nextReading_ = centis; }
   // Whether nextEvent may block with nothing left to give (else Starved).
   bool pendingItems() const { return !items_.empty(); }
 
@@ -111,15 +104,12 @@ class VirtualMachine : public Machine {
   // One a key event or command: texts and actions wait in queues of their
   // own, in the same order, so that a long script of keys stays small.
   struct Item {
-    enum class Kind : std::uint8_t { Key, Text, Action, Dump, ClockRead, Quit, Printer, GameMode };
+    enum class Kind : std::uint8_t { Key, Text, Action, Dump };
     Kind kind = Kind::Key;
     KeyEvent key{};  // Kind::Key
-    // Kind::ClockRead: hundredths; Kind::Quit, Kind::Printer: the status;
-    // Kind::GameMode: 1 when the display can show the game.
-    int value = 0;
     Clocks at = 0;
   };
-  void queue(Item::Kind kind, Clocks at, int value = 0, const KeyEvent& key = {});
+  void queue(Item::Kind kind, Clocks at, const KeyEvent& key = {});
   struct TextRun {
     std::string codes;
     std::size_t next = 0;  // the next event, two a code

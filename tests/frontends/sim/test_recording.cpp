@@ -98,8 +98,8 @@ TEST(Recording, AKeyLineGivesBackTheEventTheGameSaw) {
 TEST(Recording, TheSimulatorGivesTheRecordedReadingAndEnd) {
   VirtualMachine vm;
   vm.setStartTime(12 * 360000);
-  vm.queueClockRead(100, 8639990);  // 23:59:59.90
-  vm.queueQuit(3 * kClocksPerSecond, 130);
+  vm.queueAction(100, [&vm] { vm.setNextReading(8639990); });  // 23:59:59.90
+  vm.queueAction(3 * kClocksPerSecond, [] { throw QuitRequested{130}; });
   EXPECT_EQ(vm.timeOfDay().hours, 12);  // not reached yet
   EXPECT_FALSE(vm.nextEvent(100));
   EXPECT_EQ(vm.timeOfDay().hundredths, 90);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -101,11 +102,10 @@ TEST(Script, CommandsAtTheirTimes) {
   EXPECT_EQ(s.stepCost, 298);  // 250 us to the nearest clock
   const Clocks half = 596591, threeQuarters = 894887, ten = 11931820;
   // A typed text is one event; its keys are each character pressed and released.
-  using K = ScriptEvent::Kind;
-  std::vector<std::pair<ScriptEvent::Kind, Clocks>> got;
+  std::vector<std::pair<std::string_view, Clocks>> got;
   std::vector<ScriptEvent> events;
   for (const ScriptEvent& e : s.events) {
-    if (e.kind != K::Text) {
+    if (e.kind != ScriptEvent::Kind::Text) {
       events.push_back(e);
       continue;
     }
@@ -116,14 +116,16 @@ TEST(Script, CommandsAtTheirTimes) {
       events.push_back(key);
     }
   }
-  for (const ScriptEvent& e : events) got.emplace_back(e.kind, e.at);
-  const std::vector<std::pair<K, Clocks>> want = {
-      {K::Key, half},          {K::Key, half},          {K::Key, half},
-      {K::Key, half},          {K::Screen, half},       {K::Key, threeQuarters},
-      {K::Key, threeQuarters}, {K::Key, threeQuarters}, {K::Key, threeQuarters},
-      {K::Key, threeQuarters}, {K::Key, threeQuarters}, {K::Key, threeQuarters},
-      {K::Key, ten},           {K::Colors, ten},        {K::Tones, ten},
-      {K::StepCost, ten},
+  // Each event is a key or what its command makes.
+  for (const ScriptEvent& e : events)
+    got.emplace_back(e.kind == ScriptEvent::Kind::Key ? "key" : e.command->name, e.at);
+  const std::vector<std::pair<std::string_view, Clocks>> want = {
+      {"key", half},          {"key", half},          {"key", half},
+      {"key", half},          {"screen", half},       {"key", threeQuarters},
+      {"key", threeQuarters}, {"key", threeQuarters}, {"key", threeQuarters},
+      {"key", threeQuarters}, {"key", threeQuarters}, {"key", threeQuarters},
+      {"key", ten},           {"colors", ten},        {"tones", ten},
+      {"step-cost", ten},
   };
   EXPECT_EQ(got, want);
   // "type" taps every character after the one blank, trailing blanks too.
@@ -132,6 +134,9 @@ TEST(Script, CommandsAtTheirTimes) {
   EXPECT_EQ(events[9].key, charKey(' ', ' '));
   EXPECT_EQ(events[11].key, specialKey(Key::F10));
   EXPECT_FALSE(events[12].key.press);
+  EXPECT_EQ(events[15].kind, ScriptEvent::Kind::Setting);
+  EXPECT_EQ(events[15].value, 0);
+  EXPECT_TRUE(s.logsTones);
 }
 
 TEST(Script, RelativeTimesAddUpInDecimal) {
