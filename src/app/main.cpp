@@ -143,7 +143,8 @@ int runFrontend(const Options& o) {
   std::unique_ptr<RecordingMachine> recording;
   if (recordFile)
     recording = std::make_unique<RecordingMachine>(
-        *machine, *recordFile, std::string("vokar ") + kVersion + " in the " + where);
+        *machine, *recordFile, std::string("vokar ") + kVersion + " in the " + where,
+        machine != nullptr && std::string_view(where) == "terminal");
   int status = recording ? runGame(*recording) : runGame(*machine);
   if (recording) recording->close(status);
   const std::string notice = machine->deferredNotice();

@@ -33,7 +33,7 @@ class PtyTerminal:
 
     def __init__(self, argv, env=None, stderr=subprocess.DEVNULL, answer=None, poll=0.05):
         self.recording = None
-        if RECORD:
+        if RECORD and "--record" not in argv:
             fd, self.recording = tempfile.mkstemp(prefix="vokar-pty-", suffix=".script")
             os.close(fd)
             argv = list(argv) + ["--record", self.recording]

@@ -19,8 +19,8 @@ RecordFile::~RecordFile() {
 bool RecordFile::open(std::string& error) {
   // Non-blocking, so that a FIFO with no reader fails at once (ENXIO)
   // instead of waiting for one, and no write ever waits for a reader.
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-               0666);
+  fd_ =
+      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd_ >= 0) {
     struct stat st {};
     regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);

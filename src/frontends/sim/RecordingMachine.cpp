@@ -26,7 +26,8 @@ std::string utcNow() {
 
 }  // namespace
 
-RecordingMachine::RecordingMachine(Machine& inner, LineSink& sink, const std::string& maker)
+RecordingMachine::RecordingMachine(Machine& inner, LineSink& sink, const std::string& maker,
+                                   bool holdsKeys)
     : ForwardingMachine(inner), sink_(sink) {
   // The time of day at the clock's zero; every reading the game makes is
   // recorded as well, so this only places the start.
@@ -38,7 +39,7 @@ RecordingMachine::RecordingMachine(Machine& inner, LineSink& sink, const std::st
   sink_.write("# A session of vokar, recorded by " + maker + " on " + utcNow() +
               ".\n# Replay it with: vokar --script FILE, or watch it with vokar --replay FILE\n"
               "clock " +
-              formatTimeOfDay(start) + "\n");
+              formatTimeOfDay(start) + "\n" + (holdsKeys ? "hold-keys on\n" : ""));
 }
 
 void RecordingMachine::write(Clocks t, const std::string& line) {

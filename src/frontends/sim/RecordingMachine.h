@@ -17,9 +17,12 @@ namespace vokar {
 
 class RecordingMachine : public ForwardingMachine {
  public:
-  // `maker` says in the file's header what made it ("vokar 1.0 in the terminal").
-  // What `sink` cannot take it reports itself; the game goes on.
-  RecordingMachine(Machine& inner, LineSink& sink, const std::string& maker);
+  // `maker` says in the file's header what made it ("vokar 1.0 in the terminal");
+  // `holdsKeys` that `inner` holds key presses back while the game's buffer
+  // is full (the terminal does), so the replay must too. What `sink` cannot
+  // take it reports itself; the game goes on.
+  RecordingMachine(Machine& inner, LineSink& sink, const std::string& maker,
+                   bool holdsKeys = false);
   RecordingMachine(const RecordingMachine&) = delete;
   RecordingMachine& operator=(const RecordingMachine&) = delete;
 

@@ -36,9 +36,7 @@ std::optional<KeyEvent> ReplayMachine::takeDueKey(Clocks deadline) {
   const Clocks now = this->now();
   // A press waits while the game's buffer is full, as the terminal that
   // recorded it held it back, unless the game waits for a key.
-  const auto held = [&](bool press) {
-    return script_.holdKeys && press && room_ == 0 && deadline <= now;
-  };
+  const auto held = [&](bool press) { return holdKeys_ && press && room_ == 0 && deadline <= now; };
   while (next_ < script_.events.size() && script_.events[next_].at <= now) {
     const ScriptEvent& e = script_.events[next_];
     switch (e.kind) {
@@ -57,20 +55,13 @@ std::optional<KeyEvent> ReplayMachine::takeDueKey(Clocks deadline) {
         }
         return key;
       }
-      case ScriptEvent::Kind::ClockRead:
-        clock_.setNextReading(e.value);
-        break;
-      case ScriptEvent::Kind::Printer:
-        printer_ = static_cast<PrinterStatus>(e.value);
-        break;
-      case ScriptEvent::Kind::GameMode:
-        gameMode_ = e.value != 0;
-        break;
-      case ScriptEvent::Kind::Quit:
+      case ScriptEvent::Kind::Setting:
+        // A setting that ends the program (quit) goes past itself first.
         ++next_;
-        throw QuitRequested{e.value};
-      default:
-        // Dumps show nothing here, and the game's steps take real time.
+        e.command->set(*this, e.value);
+        continue;
+      case ScriptEvent::Kind::Dump:
+        // Dumps show nothing here: the screen is the real one.
         break;
     }
     ++next_;

@@ -16,7 +16,7 @@
 
 namespace vokar {
 
-class ReplayMachine : public ForwardingMachine {
+class ReplayMachine : public ForwardingMachine, public ScriptSettings {
  public:
   // `script` must outlive the machine. Dumps in it are ignored.
   ReplayMachine(Machine& inner, const Script& script, int speed = 1);
@@ -38,6 +38,14 @@ class ReplayMachine : public ForwardingMachine {
   PrinterStatus printerWrite(std::uint8_t byte) override;
   void attachTicker(ToneTicker* ticker) override;
 
+  // ScriptSettings
+  void setNextReading(int centis) override { clock_.setNextReading(centis); }
+  // The game's steps take their real time here.
+  void setStepCost(Clocks) override {}
+  void setPrinterStatus(PrinterStatus status) override { printer_ = status; }
+  void setGameModeAvailable(bool on) override { gameMode_ = on; }
+  void setHoldKeys(bool on) override { holdKeys_ = on; }
+
  private:
   // The next of the recording's key events, if one is due and may be given.
   std::optional<KeyEvent> takeDueKey(Clocks deadline);
@@ -50,12 +58,13 @@ class ReplayMachine : public ForwardingMachine {
   const Script& script_;
   PlaybackPace pace_;
   PacedTicker ticker_;
-  std::size_t next_ = 0;       // the next event of the script
+  std::size_t next_ = 0;        // the next event of the script
   std::size_t nextInText_ = 0;  // the next key of a `type` event, two a character
   std::size_t room_ = 1;
   ScriptedClock clock_;
   PrinterStatus printer_ = PrinterStatus::Timeout;
   bool gameMode_ = true;
+  bool holdKeys_ = false;
 };
 
 }  // namespace vokar

@@ -636,8 +636,8 @@ void readClock(ScriptReader& r, const ScriptArgs& a) {
 void readClockRead(ScriptReader& r, const ScriptArgs& a) {
   r.add(ScriptEvent::Kind::Setting, timeOfDayArg(r, a.words));
 }
-void runClockRead(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t centis) {
-  vm.setNextReading(static_cast<int>(centis));
+void runClockRead(ScriptSettings& target, std::int64_t centis) {
+  target.setNextReading(static_cast<int>(centis));
 }
 
 void readStepCost(ScriptReader& r, const ScriptArgs& a) {
@@ -650,8 +650,8 @@ void readStepCost(ScriptReader& r, const ScriptArgs& a) {
     r.script.stepCost = cost;
   }
 }
-void runStepCost(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t cost) {
-  vm.setStepCost(cost);
+void runStepCost(ScriptSettings& target, std::int64_t cost) {
+  target.setStepCost(cost);
 }
 
 void readPrinter(ScriptReader& r, const ScriptArgs& a) {
@@ -664,17 +664,21 @@ void readPrinter(ScriptReader& r, const ScriptArgs& a) {
   r.fail("bad printer state " + quoted(a.words) +
          " (ready, timeout, out-of-paper, fault or io-error)");
 }
-void runPrinter(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t status) {
-  vm.setPrinterStatus(static_cast<PrinterStatus>(status));
+void runPrinter(ScriptSettings& target, std::int64_t status) {
+  target.setPrinterStatus(static_cast<PrinterStatus>(status));
 }
 
-void readGameMode(ScriptReader& r, const ScriptArgs& a) {
+// `on` or `off`, as 1 or 0.
+void readOnOff(ScriptReader& r, const ScriptArgs& a) {
   if (a.words != "on" && a.words != "off")
-    r.fail("'game-mode' takes on or off, not " + quoted(a.words));
+    r.fail(quoted(r.command->name) + " takes on or off, not " + quoted(a.words));
   r.add(ScriptEvent::Kind::Setting, a.words == "on" ? 1 : 0);
 }
-void runGameMode(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t on) {
-  vm.setGameModeAvailable(on != 0);
+void runGameMode(ScriptSettings& target, std::int64_t on) {
+  target.setGameModeAvailable(on != 0);
+}
+void runHoldKeys(ScriptSettings& target, std::int64_t on) {
+  target.setHoldKeys(on != 0);
 }
 
 void readQuit(ScriptReader& r, const ScriptArgs& a) {
@@ -683,7 +687,7 @@ void readQuit(ScriptReader& r, const ScriptArgs& a) {
     r.fail("bad exit status " + quoted(a.words) + " (0-255)");
   r.add(ScriptEvent::Kind::Setting, status);
 }
-void runQuit(VirtualMachine& /*vm*/, std::ostream& /*out*/, std::int64_t status) {
+void runQuit(ScriptSettings& /*target*/, std::int64_t status) {
   throw QuitRequested{static_cast<int>(status)};
 }
 
@@ -695,30 +699,27 @@ void readTonesDump(ScriptReader& r, const ScriptArgs& a) {
   r.script.logsTones = true;
   readDump(r, a);
 }
-template <void (*Dump)(VirtualMachine&, std::ostream&)>
-void runDump(VirtualMachine& vm, std::ostream& out, std::int64_t /*value*/) {
-  Dump(vm, out);
-}
 
 using G = ScriptGrammar;
 // A new command is a line here, its reader (and run) above, and its line in
 // docs/simulator.md.
 constexpr auto kCommands = std::to_array<ScriptCommand>({
-    {"type", G::Text, readType, nullptr},
-    {"screen", G::Nothing, readDump, runDump<dumpScreen>},
-    {"colors", G::Nothing, readDump, runDump<dumpColors>},
-    {"tones", G::Nothing, readTonesDump, runDump<dumpTones>},
-    {"press", G::Key, readPress, nullptr},
-    {"release", G::Key, readRelease, nullptr},
-    {"tap", G::Key, readTap, nullptr},
-    {"at", G::Words, readAt, nullptr},
-    {"clock", G::Words, readClock, nullptr},
-    {"step-cost", G::Words, readStepCost, runStepCost},
-    {"clock-read", G::Words, readClockRead, runClockRead},
-    {"printer", G::Words, readPrinter, runPrinter},
-    {"game-mode", G::Words, readGameMode, runGameMode},
-    {"quit", G::Words, readQuit, runQuit},
-    {"event", G::Words, readEvent, nullptr},
+    {"type", G::Text, readType, nullptr, nullptr},
+    {"screen", G::Nothing, readDump, nullptr, dumpScreen},
+    {"colors", G::Nothing, readDump, nullptr, dumpColors},
+    {"tones", G::Nothing, readTonesDump, nullptr, dumpTones},
+    {"press", G::Key, readPress, nullptr, nullptr},
+    {"release", G::Key, readRelease, nullptr, nullptr},
+    {"tap", G::Key, readTap, nullptr, nullptr},
+    {"at", G::Words, readAt, nullptr, nullptr},
+    {"clock", G::Words, readClock, nullptr, nullptr},
+    {"step-cost", G::Words, readStepCost, runStepCost, nullptr},
+    {"clock-read", G::Words, readClockRead, runClockRead, nullptr},
+    {"printer", G::Words, readPrinter, runPrinter, nullptr},
+    {"game-mode", G::Words, readOnOff, runGameMode, nullptr},
+    {"hold-keys", G::Words, readOnOff, runHoldKeys, nullptr},
+    {"quit", G::Words, readQuit, runQuit, nullptr},
+    {"event", G::Words, readEvent, nullptr, nullptr},
 });
 
 // The arguments of `line` after its command's name, by the command's grammar.

@@ -318,15 +318,27 @@ TEST(Recording, EveryCallOfTheGameReachesTheRealMachine) {
   m.tickerSilenced();
   m.timeOfDay();
   m.nextEvent(0);
-  for (const char* call : {"keyBufferRoom", "stepTaken", "attachScreen", "enterGameMode",
-                           "screenChanged", "restoreStartupScreen", "bell", "printerWrite",
-                           "attachTicker", "tickerStarted", "syncTicker", "tickerSilenced",
-                           "timeOfDay", "nextEvent"})
+  for (const char* call :
+       {"keyBufferRoom", "stepTaken", "attachScreen", "enterGameMode", "screenChanged",
+        "restoreStartupScreen", "bell", "printerWrite", "attachTicker", "tickerStarted",
+        "syncTicker", "tickerSilenced", "timeOfDay", "nextEvent"})
     EXPECT_GE(real.calls[call], 1) << call << " did not reach the real machine";
   EXPECT_EQ(real.calls["keyBufferRoom"], 2);
   // What the game met that the replay needs is in the recording.
   EXPECT_NE(sink.text().find("\nprinter fault\n"), std::string::npos) << sink.text();
   EXPECT_NE(sink.text().find("\nclock-read 00:00:00.00\n"), std::string::npos) << sink.text();
+}
+
+TEST(Recording, AFloodTheTerminalHeldBackReplaysWhole) {
+  // 1,200 digits and Enter at one instant: the terminal gives the game a
+  // press only while its buffer has room, so the Enter arrives; a replay
+  // that gave them all at once would overflow the buffer and lose it.
+  const std::string flood = "at 1\ntap F1\nat 2\ntype " + std::string(1200, '0') + "\ntap Enter\n";
+  int status = -1;
+  EXPECT_EQ(replay("hold-keys on\n" + flood, status), "exit 0\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(replay(flood, status).starts_with("waiting t=2.000000")) << "the Enter got in";
+  EXPECT_THROW(read("hold-keys yes\n"), ScriptError);
 }
 
 }  // namespace
