@@ -54,7 +54,7 @@ quiet() {
 
 # The glyph table comes from the native build of the window's rasterizer.
 quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-quiet cmake --build "$out/native" --target vokar_web_glyphs
+quiet cmake --build "$out/native" --target vokar_web_glyphs vokar_icon
 "$out/native/vokar_web_glyphs" "$out/native/web_glyphs.cpp.new"
 if ! cmp -s "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"; then
   mv "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"
@@ -70,12 +70,19 @@ quiet cmake --build "$out/wasm"
 site=$out/site
 rm -rf "$site"
 mkdir -p "$site"
-cp src/frontends/web/page/index.html src/frontends/web/page/page.js \
-  src/frontends/web/page/tone-worklet.js "$out/wasm/page/vokar.js" "$out/wasm/page/vokar.wasm" \
-  "$site/"
+page=src/frontends/web/page
+cp "$page/index.html" "$page/page.js" "$page/tone-worklet.js" "$page/manifest.webmanifest" \
+  "$out/wasm/page/vokar.js" "$out/wasm/page/vokar.wasm" "$site/"
+# The favicon and the installed app's icon, drawn from the game's glyphs.
+"$out/native/vokar_icon" "$site/icon-64.png"
+"$out/native/vokar_icon" "$site/icon-192.png" 3
 # The font's licence asks that its attribution travel with it.
 font_package=$(sed -n 's/^VOKAR_EGA_FONT_PACKAGE:STRING=//p' "$out/native/CMakeCache.txt")
 cp "/usr/share/doc/${font_package:-fonts-pc}/copyright" "$site/font-licence.txt"
+# The offline worker names its cache after this build's files, so a new
+# build replaces the cached one whole.
+build_id=$(cd "$site" && sha256sum -- * | sha256sum | cut -c1-16)
+sed "s/@BUILD@/$build_id/" "$page/sw.js" >"$site/sw.js"
 echo "vokar: the page is in $site/"
 
 [ "$serve" = 1 ] || exit 0

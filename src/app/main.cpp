@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "app/CommandLine.h"
+#include "app/Solve.h"
 #include "frontends/common/BuildInfo.h"
 #include "frontends/common/FrontendOptions.h"
 #include "frontends/sim/RecordingMachine.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (o.where == Where::Script) return runScript(o.scriptPath);
+    if (o.where == Where::Solve) return runSolve(o.solveDeal);
 #if VOKAR_HAVE_FRONTENDS
     return runFrontend(o);
 #else

@@ -101,6 +101,7 @@ tunes = runs_of(tune_dumps[0]["lines"])
 server = cdp.Server(site)
 browser = cdp.Browser()
 try:
+    browser.call("Log.enable")
     browser.navigate(server.url)
     browser.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
 
@@ -293,6 +294,42 @@ try:
                 count += 1
         check(exact and count > 0,
               "each of the %d items starts on its exact sample at %d Hz" % (count, rate))
+
+    # Installable, and quiet: the first visit's worker controls the page, and
+    # the load logged no error (a missing favicon would).
+    try:
+        browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)
+        controlled = True
+    except TimeoutError:
+        controlled = False
+    errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+    check(controlled and not errors,
+          "the offline worker controls the page and Chromium finds it installable (%s)"
+          % ([e["errorId"] for e in errors] or "no errors"))
+    logged = [e["params"]["entry"]["text"] for e in browser.events
+              if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
+    logged += [e["params"]["exceptionDetails"]["text"] for e in browser.events
+               if e.get("method") == "Runtime.exceptionThrown"]
+    check(not logged, "no error logged since the load (%s)" % (logged or "none"))
+
+    # Opened as a file, where Chromium cannot run it: one line says how to serve it.
+    browser.navigate("file://" + os.path.join(site, "index.html"))
+    try:
+        said = browser.wait_for("!document.getElementById('notice').hidden && "
+                                "document.getElementById('notice').textContent", timeout=10)
+    except TimeoutError:
+        said = ""
+    check("scripts/web.sh" in said, "opened as a file, the page says to serve it: %r" % said)
+
+    # With the server gone, the site comes from the worker's cache and plays.
+    server.close()
+    browser.navigate(server.url)
+    try:
+        wait_text(browser, r"VOKAR\.GAM", timeout=20)
+        check(True, "with the server gone, the page loads from its cache and plays the title")
+    except (TimeoutError, RuntimeError) as e:
+        check(False, "with the server gone, the page loads from its cache and plays the title (%s)"
+              % e)
 finally:
     browser.close()
     server.close()

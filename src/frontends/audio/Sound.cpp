@@ -2,8 +2,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
 
 #include "frontends/audio/QuietStderr.h"
@@ -13,7 +12,8 @@ namespace vokar {
 
 namespace {
 
-constexpr float kFullVolumeGain = 0.25f;
+// How long the program's end waits for the audio device to close.
+constexpr Clocks kEndPatience = kClocksPerSecond / 25;
 
 // Holds the audio thread off while the game thread changes what it reads.
 class DeviceLock {
@@ -35,16 +35,6 @@ std::string silentNotice(const char* why) {
 }
 
 }  // namespace
-
-double volumeDecibels(int volume) {
-  constexpr double kRangeDb = 40.0;
-  return -kRangeDb * (100 - std::clamp(volume, 1, 100)) / 99.0;
-}
-
-float volumeGain(int volume) {
-  if (volume <= 0) return 0.0f;
-  return static_cast<float>(kFullVolumeGain * std::pow(10.0, volumeDecibels(volume) / 20.0));
-}
 
 Sound::Sound(const RealClock& clock, const FrontendOptions& options, const AudioRequest& request)
     : clock_(clock), request_(request), gain_(volumeGain(options.volume)) {}
@@ -75,6 +65,8 @@ bool Sound::openDevice() {
   want.callback = &Sound::fill;
   want.userdata = this;
   SDL_AudioSpec have{};
+  // One device at a time: a close still running ends before the next open.
+  finishClose(kNoDeadline);
   QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     notice_ = silentNotice(SDL_GetError());
@@ -96,16 +88,41 @@ bool Sound::openDevice() {
 
 void Sound::closeDevice() {
   if (device_ == 0) return;
-  QuietStderr quiet;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  device_ = 0;
+  closingQuiet_.emplace();
+  // Once paused the audio thread only writes silence: the renderer can go now.
+  SDL_PauseAudioDevice(device_, 1);
   renderer_.reset();
+  // Shared: a close that outlasts the Sound still has its flag to set.
+  closed_ = std::make_shared<std::atomic<bool>>(false);
+  closer_ = std::thread([closed = closed_, device = device_] {
+    SDL_CloseAudioDevice(device);
+    closed->store(true, std::memory_order_release);
+  });
+  device_ = 0;
   idleSince_ = kNoDeadline;
+}
+
+bool Sound::finishClose(Clocks patience) {
+  if (!closer_.joinable()) return true;
+  const Clocks until = patience == kNoDeadline ? kNoDeadline : clock_.now() + patience;
+  while (!closed_->load(std::memory_order_acquire)) {
+    if (clock_.now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  closer_.join();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  closingQuiet_.reset();
+  return true;
 }
 
 Sound::~Sound() {
   closeDevice();
+  // The end waits for a slow server only briefly: the process is about to
+  // go, and the server drops the stream when it does.
+  if (!finishClose(kEndPatience)) {
+    closingQuiet_.reset();
+    closer_.detach();
+  }
 }
 
 void Sound::fill(void* self, std::uint8_t* stream, int length) {
@@ -119,7 +136,8 @@ int Sound::sampleRate() const {
 }
 
 Clocks Sound::wakeAt() const {
-  if (device_ == 0) return kNoDeadline;
+  // A close still running is looked at again soon, to let go of the subsystem.
+  if (device_ == 0) return closer_.joinable() ? clock_.now() + kClocksPerSecond / 100 : kNoDeadline;
   // While something sounds, look again now and then; the game thread may be
   // blocked for good in a wait with no deadline.
   if (idleSince_ == kNoDeadline) return clock_.now() + request_.idleClose / 4;
@@ -165,6 +183,7 @@ void Sound::tickerStarted() {
 }
 
 void Sound::syncTicker() {
+  finishClose(0);
   if (device_ == 0) {
     clockTicker_.sync(ticker_, clock_.now());
     return;

@@ -6,19 +6,26 @@
 // An open device keeps its thread busy writing silence even when paused, so
 // the device is closed (and the audio subsystem quit) once nothing has
 // sounded for a short while, and opened again when the player starts or the
-// beep sounds. The player's clock ticking starts first: if the device will not
-// open, the clock goes on from the player's start, as without a device; if it
-// opens, the audio thread plays the tune from its first tick, none lost or
-// run twice.
+// beep sounds. Closing waits for the sound server to play out what it holds,
+// up to two seconds on some (a null sink plays in blocks that long), so the
+// close runs on a thread of its own: no key, no tune and no quit signal waits
+// for it, and the program's end waits for it only briefly. The player's clock ticking starts first:
+// if the device will not open, the clock goes on from the player's start, as without a device; if
+// it opens, the audio thread plays the tune from its first tick, none lost or run twice.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "frontends/audio/QuietStderr.h"
 #include "frontends/common/ClockTicker.h"
 #include "frontends/common/FrontendOptions.h"
 #include "frontends/common/RealClock.h"
+#include "frontends/common/Volume.h"
 #include "platform/Machine.h"
 
 namespace vokar {
@@ -32,15 +39,6 @@ struct AudioRequest {
   // How long the device stays open with nothing sounding.
   Clocks idleClose = kClocksPerSecond;
 };
-
-// The peak of one square wave at `volume` (0-100), as a fraction of full scale.
-// Loudness in decibels is a straight line in the setting, so equal steps
-// sound equal: 100 is the loudest (a quarter of full scale, so the tone and
-// the beep together stay at half of it), every step below is 40/99 dB
-// quieter, and 1 lies 40 dB under 100. 0 is silence.
-float volumeGain(int volume);
-// The same, in decibels relative to volume 100.
-double volumeDecibels(int volume);
 
 class Sound {
  public:
@@ -82,7 +80,12 @@ class Sound {
   // Opens the device (paused) with a fresh renderer; false and the notice set
   // when it cannot.
   bool openDevice();
+  // Pauses the device at once (the callback never runs again) and closes it
+  // on the closing thread.
   void closeDevice();
+  // Waits up to `patience` for the closing thread; once it is done, lets go
+  // of the audio subsystem. True when no close is left running.
+  bool finishClose(Clocks patience);
   // The device has just opened for a player the clock was to tick: the audio
   // thread takes it and starts.
   void handOver();
@@ -99,6 +102,10 @@ class Sound {
   ToneTicker* ticker_ = nullptr;
   bool rendererHasTicker_ = false;
   std::string notice_;
+  std::thread closer_;
+  std::shared_ptr<std::atomic<bool>> closed_;
+  // What the audio library says as it closes is held until the close is done.
+  std::optional<QuietStderr> closingQuiet_;
 };
 
 }  // namespace vokar

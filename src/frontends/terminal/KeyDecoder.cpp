@@ -19,25 +19,7 @@ constexpr long kNumLock = 57360;
 constexpr long kPrintScreen = 57361;
 constexpr long kPauseKey = 57362;
 constexpr long kKp0 = 57399;
-constexpr long kKp9 = 57408;
-constexpr long kKpDecimal = 57409;
-constexpr long kKpDivide = 57410;
-constexpr long kKpMultiply = 57411;
-constexpr long kKpSubtract = 57412;
-constexpr long kKpAdd = 57413;
 constexpr long kKpEnter = 57414;
-constexpr long kKpEqual = 57415;
-constexpr long kKpSeparator = 57416;
-constexpr long kKpLeft = 57417;
-constexpr long kKpRight = 57418;
-constexpr long kKpUp = 57419;
-constexpr long kKpDown = 57420;
-constexpr long kKpPageUp = 57421;
-constexpr long kKpPageDown = 57422;
-constexpr long kKpHome = 57423;
-constexpr long kKpEnd = 57424;
-constexpr long kKpInsert = 57425;
-constexpr long kKpDelete = 57426;
 constexpr long kLeftShift = 57441;
 constexpr long kLeftControl = 57442;
 constexpr long kLeftAlt = 57443;
@@ -229,7 +211,7 @@ struct ProtocolKey {
   char keypadChar;  // the keypad's character, where the key is one
   bool keypad;
 };
-constexpr std::array<ProtocolKey, 38> kProtocolKeys{{
+constexpr std::array<ProtocolKey, 11> kLockAndModifierKeys{{
     {kCapsLock, Key::CapsLock, 0, false},
     {kScrollLock, Key::ScrollLock, 0, false},
     {kNumLock, Key::NumLock, 0, false},
@@ -241,33 +223,48 @@ constexpr std::array<ProtocolKey, 38> kProtocolKeys{{
     {kRightControl, Key::Ctrl, 0, false},
     {kLeftAlt, Key::Alt, 0, false},
     {kRightAlt, Key::Alt, 0, false},
-    {kKp0, Key::Char, '0', true},
-    {kKp0 + 1, Key::Char, '1', true},
-    {kKp0 + 2, Key::Char, '2', true},
-    {kKp0 + 3, Key::Char, '3', true},
-    {kKp0 + 4, Key::Char, '4', true},
-    {kKp0 + 5, Key::Char, '5', true},
-    {kKp0 + 6, Key::Char, '6', true},
-    {kKp0 + 7, Key::Char, '7', true},
-    {kKp0 + 8, Key::Char, '8', true},
-    {kKp9, Key::Char, '9', true},
-    {kKpDecimal, Key::Char, '.', true},
-    {kKpDivide, Key::Char, '/', true},
-    {kKpMultiply, Key::Char, '*', true},
-    {kKpSubtract, Key::Char, '-', true},
-    {kKpAdd, Key::Char, '+', true},
-    {kKpEqual, Key::Char, '=', true},
-    {kKpSeparator, Key::Char, ',', true},
-    {kKpLeft, Key::Left, 0, true},
-    {kKpRight, Key::Right, 0, true},
-    {kKpUp, Key::Up, 0, true},
-    {kKpDown, Key::Down, 0, true},
-    {kKpPageUp, Key::PgUp, 0, true},
-    {kKpPageDown, Key::PgDn, 0, true},
-    {kKpHome, Key::Home, 0, true},
-    {kKpEnd, Key::End, 0, true},
-    {kKpInsert, Key::Ins, 0, true},
-    {kKpDelete, Key::Del, 0, true},
+}};
+
+// The keypad's codes run in one block from its 0: the keys that type a
+// character (Enter, a 0 here, is decoded on its own), then its cursor keys.
+constexpr std::string_view kKeypadCodeChars{"0123456789./*-+\0=,", 18};
+constexpr std::array kKeypadCursorKeys{Key::Left, Key::Right, Key::Up,  Key::Down, Key::PgUp,
+                                       Key::PgDn, Key::Home,  Key::End, Key::Ins,  Key::Del};
+
+constexpr auto kProtocolKeys = [] {
+  std::array<ProtocolKey,
+             kLockAndModifierKeys.size() + kKeypadCodeChars.size() - 1 + kKeypadCursorKeys.size()>
+      keys{};
+  std::size_t n = 0;
+  for (const ProtocolKey& k : kLockAndModifierKeys) keys[n++] = k;
+  long code = kKp0;
+  for (const char c : kKeypadCodeChars) {
+    if (c != 0) keys[n++] = {code, Key::Char, c, true};
+    ++code;
+  }
+  for (const Key k : kKeypadCursorKeys) keys[n++] = {code++, k, 0, true};
+  return keys;
+}();
+
+// st's own forms outside keypad-transmit mode: editing commands of its
+// screen in place of the numbered keys (its keypad-transmit forms are the
+// standard ones). Home and Ctrl+Home send the same bytes there in both modes.
+struct StKey {
+  char final;
+  std::string_view params;
+  Key key;
+  std::uint8_t mods;
+};
+constexpr std::array<StKey, 9> kStKeys{{
+    {'P', "", Key::Del, 0},
+    {'h', "4", Key::Ins, 0},
+    {'l', "4", Key::Ins, kModShift},
+    {'J', "", Key::End, kModCtrl},
+    {'J', "2", Key::Home, kModShift},
+    {'K', "", Key::End, kModShift},
+    {'K', "2", Key::Del, kModShift},
+    {'M', "", Key::Del, kModCtrl},
+    {'L', "", Key::Ins, kModCtrl},
 }};
 
 const ProtocolKey* protocolKey(long code) {
@@ -283,6 +280,7 @@ KeyDialect keyDialectOf(const char* term) {
   const std::string_view t = term != nullptr ? term : "";
   if (t.substr(0, 4) == "rxvt") return KeyDialect::Rxvt;
   if (t == "linux") return KeyDialect::Linux;
+  if (t == "st" || t.substr(0, 3) == "st-" || t.substr(0, 6) == "stterm") return KeyDialect::St;
   return KeyDialect::Standard;
 }
 
@@ -437,6 +435,16 @@ void KeyDecoder::emitSequence(KeyEvent e, long event, DecodedInput& out) {
   emit(e, event < 1 && (kittyFlags_ & 2) == 0, out);
 }
 
+bool KeyDecoder::stKey(char final, std::string_view params, DecodedInput& out) {
+  for (const StKey& k : kStKeys) {
+    if (k.final == final && k.params == params) {
+      emit(specialKey(k.key, k.mods), true, out);
+      return true;
+    }
+  }
+  return false;
+}
+
 KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
   std::size_t j = i + 2;
   // The Linux console's F1-F5: ESC [ [ A..E.
@@ -483,6 +491,7 @@ KeyDecoder::Parse KeyDecoder::csi(std::size_t& i, DecodedInput& out) {
     }
     return Parse::Done;
   }
+  if (dialect_ == KeyDialect::St && stKey(final, params, out)) return Parse::Done;
   const CsiParams p = parseParams(params);
   const long modField = p.at(1, 0, 1);
   const long event = p.at(1, 1, 0);
@@ -573,6 +582,35 @@ KeyDecoder::Parse KeyDecoder::dcs(std::size_t& i, DecodedInput& out) {
   return Parse::Done;
 }
 
+KeyDecoder::Parse KeyDecoder::escapeEscape(std::size_t& i, DecodedInput& out) {
+  // Esc before a key's sequence is Alt with that key (rxvt-unicode's and
+  // mlterm's Alt+F10: ESC ESC [ 2 1 ~); before anything else it is the Esc
+  // key, and the second Esc starts afresh.
+  if (i + 1 == lateFrom_) {
+    // The second came later, on its own: two presses of Esc.
+    emit(specialKey(Key::Esc, 0, true, 27), true, out);
+    i += 1;
+    return Parse::Done;
+  }
+  if (i + 2 >= buf_.size()) return Parse::Incomplete;
+  const char after = buf_[i + 2];
+  if (after != '[' && after != 'O') {
+    emit(specialKey(Key::Esc, 0, true, 27), true, out);
+    i += 1;
+    return Parse::Done;
+  }
+  std::size_t j = i + 1;
+  const std::size_t first = out.keys.size();
+  if ((after == '[' ? csi(j, out) : ss3(j, out)) == Parse::Incomplete) return Parse::Incomplete;
+  for (std::size_t k = first; k < out.keys.size(); ++k) {
+    KeyEvent& e = out.keys[k];
+    e.mods |= kModAlt;
+    if (e.key == Key::Char) e.ch = 0;  // Alt with a character key types nothing
+  }
+  i = j;
+  return Parse::Done;
+}
+
 KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
   if (i + 1 >= buf_.size()) return Parse::Incomplete;
   const auto next = static_cast<unsigned char>(buf_[i + 1]);
@@ -580,7 +618,9 @@ KeyDecoder::Parse KeyDecoder::escape(std::size_t& i, DecodedInput& out) {
   if (next == 'O') return ss3(i, out);
   // ESC P is Alt+Shift+P too: taken as an answer only while one is awaited.
   if (next == 'P' && answersExpected_) return dcs(i, out);
-  if (next == kEsc || next >= 0x80) {
+  if (next == kEsc) return escapeEscape(i, out);
+  // The Esc key, and what was typed after it on its own.
+  if (next >= 0x80 || i + 1 == lateFrom_) {
     emit(specialKey(Key::Esc, 0, true, 27), true, out);
     i += 1;
     return Parse::Done;
@@ -643,6 +683,12 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
         // Nothing more came: a lone Esc is the key; Esc with [ or O is Alt
         // with that key; a cut-off sequence is dropped.
         const std::size_t rest = buf_.size() - i;
+        if (rest >= 2 && static_cast<unsigned char>(buf_[i + 1]) == kEsc) {
+          // The first of two Escs was the key; the second starts afresh.
+          emit(specialKey(Key::Esc, 0, true, 27), true, out);
+          i += 1;
+          continue;
+        }
         if (rest == 1) {
           emit(specialKey(Key::Esc, 0, true, 27), true, out);
         } else if (rest == 2) {
@@ -681,20 +727,29 @@ void KeyDecoder::run(DecodedInput& out, bool final) {
 void KeyDecoder::feed(std::string_view bytes, Clocks now, DecodedInput& out) {
   // A pause in the input ends the burst that an end marker stood in.
   if (pasteTail_ && now - lastInput_ >= kBurstGap) pasteTail_ = false;
-  lastInput_ = now;
   const std::size_t heldBefore = buf_.size();
+  lateFrom_ = onlyEscapes() && now - lastInput_ >= kBurstGap ? heldBefore : std::string::npos;
+  lastInput_ = now;
   buf_.append(bytes);
   const std::size_t total = buf_.size();
   run(out, false);
+  lateFrom_ = std::string::npos;
   const bool consumed = total - buf_.size() > 0;
   if (!buf_.empty() && (heldBefore == 0 || consumed)) heldSince_ = now;
+}
+
+bool KeyDecoder::onlyEscapes() const {
+  return !paste_ && (buf_ == "\x1b" || buf_ == "\x1b\x1b");
 }
 
 Clocks KeyDecoder::flushDeadline() const {
   // A paste whose end never comes ends by itself once the input is quiet.
   if (paste_) return lastInput_ + kPasteTimeout;
   if (buf_.empty()) return kNoDeadline;
-  return heldSince_ + kEscTimeout;
+  // A lone Esc (or two) may be the key itself; anything longer is a
+  // sequence under way, whose next byte may be slow to come.
+  if (onlyEscapes()) return heldSince_ + escDelay_;
+  return lastInput_ + sequenceWait_;
 }
 
 void KeyDecoder::flush(Clocks now, DecodedInput& out) {

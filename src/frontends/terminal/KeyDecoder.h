@@ -22,22 +22,33 @@ struct DecodedInput {
 
 // Where terminals disagree on what a sequence means, the decoder follows
 // the one it runs in.
-enum class KeyDialect { Standard, Rxvt, Linux };
-// rxvt-unicode (and its 256-colour entry) and the Linux console by TERM;
+enum class KeyDialect { Standard, Rxvt, Linux, St };
+// rxvt-unicode (and its 256-colour entry), st and the Linux console by TERM;
 // every other the standard.
 KeyDialect keyDialectOf(const char* term);
 
 class KeyDecoder {
  public:
-  // A lone Esc is the Esc key once this long has passed with nothing after it.
-  static constexpr Clocks kEscTimeout = 30 * kClocksPerSecond / 1000;
+  // A lone Esc is the Esc key once this long has passed with nothing after
+  // it: long enough for the rest of a key's bytes over a slow link, short
+  // enough not to be felt as a lag.
+  static constexpr Clocks kEscDelay = 250 * kClocksPerSecond / 1000;
+  // A begun sequence (ESC [ or ESC O and more) waits this long after its
+  // last byte for the rest, as tmux does by default.
+  static constexpr Clocks kSequenceWait = 500 * kClocksPerSecond / 1000;
   // Bytes closer together than this are one burst (a paste, or one key's
   // sequence).
-  static constexpr Clocks kBurstGap = kEscTimeout;
+  static constexpr Clocks kBurstGap = 30 * kClocksPerSecond / 1000;
   // A paste with no end marker ends this long after its last byte.
   static constexpr Clocks kPasteTimeout = 2 * kClocksPerSecond;
 
   explicit KeyDecoder(KeyDialect dialect = KeyDialect::Standard) : dialect_(dialect) {}
+
+  // Both waits at once, the way ncurses' ESCDELAY sets them.
+  void setDelays(Clocks loneEsc, Clocks sequence) {
+    escDelay_ = loneEsc;
+    sequenceWait_ = sequence;
+  }
 
   // The keyboard flags in force: with the kitty protocol's event types (2) a
   // key without an event field is a press whose release comes on its own;
@@ -60,6 +71,7 @@ class KeyDecoder {
   enum class Parse { Done, Incomplete };
   void run(DecodedInput& out, bool final);
   Parse escape(std::size_t& i, DecodedInput& out);
+  Parse escapeEscape(std::size_t& i, DecodedInput& out);
   Parse csi(std::size_t& i, DecodedInput& out);
   Parse ss3(std::size_t& i, DecodedInput& out);
   Parse dcs(std::size_t& i, DecodedInput& out);
@@ -68,9 +80,16 @@ class KeyDecoder {
   void emit(KeyEvent e, bool explicitEvent, DecodedInput& out);
   void emitCoded(long code, long shifted, long mods, long event, bool encoded, DecodedInput& out);
   void emitSequence(KeyEvent e, long event, DecodedInput& out);
+  bool stKey(char final, std::string_view params, DecodedInput& out);
+  bool onlyEscapes() const;
 
   KeyDialect dialect_;
+  Clocks escDelay_ = kEscDelay;
+  Clocks sequenceWait_ = kSequenceWait;
   std::string buf_;
+  // Where in buf_ the bytes of the last read begin, when they came after a
+  // pause behind a held Esc: that Esc was pressed on its own.
+  std::size_t lateFrom_ = std::string::npos;
   Clocks heldSince_ = 0;
   Clocks lastInput_ = 0;
   bool answersExpected_ = false;

@@ -24,6 +24,11 @@ namespace {
 // game polls before every step, far more often than anyone types.
 constexpr Clocks kPumpInterval = kClocksPerSecond / 1000;
 
+// Room a window manager's frame may take around the smallest window; a
+// desktop with less room than that opens the game in full screen.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
+
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0';
@@ -165,20 +170,27 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
   }
   if (const Uint32 wake = SDL_RegisterEvents(1); wake != static_cast<Uint32>(-1))
     quitSignals_.setWakeEvent(wake);
-  fullscreen_ = options().fullscreen;
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int scale = 1;
-  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    scale = openingScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWidth * scale, kBaseHeight * scale, flags);
+  SDL_Rect usable{0, 0, kBaseWidth + kDecorationWidth, kBaseHeight + kDecorationHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = openingScale(usable.w, usable.h);
+  // Hidden until it has its final place and size, so that the first frame
+  // shown is already the right one.
+  window_ =
+      SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
-  if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+  managed_ = windowManagerRuns(window_);
+  // A desktop with no room for the smallest window and its title bar gets
+  // the game in full screen, where nothing of the picture is cut off.
+  const bool cramped = managed_ ? usable.w < kBaseWidth + kDecorationWidth ||
+                                      usable.h < kBaseHeight + kDecorationHeight
+                                : usable.w < kBaseWidth || usable.h < kBaseHeight;
+  if (options().fullscreen || cramped) toggleFullscreen();
+  SDL_ShowWindow(window_);
   {
     const std::vector<Rgb> icon = drawIcon(atlas_);
     std::vector<std::uint32_t> argb(icon.size());
@@ -263,8 +275,11 @@ void WindowMachine::handle(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw QuitRequested{0};
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          keepMinimumSize(e.window.data1, e.window.data2);
+          repaint_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -308,11 +323,11 @@ void WindowMachine::toggleFullscreen() {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     SDL_Rect display;
-    if (!windowManagerRuns(window_) &&
+    if (!managed_ &&
         SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
       // Full screen is a window manager's to grant; with none there, a
       // borderless window over the whole display is the same thing.
-      placeFromServer(window_, windowed_);
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) placeFromServer(window_, windowed_);
       SDL_SetWindowBordered(window_, SDL_FALSE);
       SDL_SetWindowPosition(window_, display.x, display.y);
       SDL_SetWindowSize(window_, display.w, display.h);
@@ -331,6 +346,14 @@ void WindowMachine::toggleFullscreen() {
   }
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   repaint_ = true;
+}
+
+void WindowMachine::keepMinimumSize(int w, int h) {
+  // A window manager keeps the window from shrinking below its minimum; with
+  // none, whatever resized it (xdotool, a script) is undone. Under a window
+  // manager that allows less, the picture only gets smaller cells.
+  if (managed_ || fullscreen_ || (w >= kBaseWidth && h >= kBaseHeight)) return;
+  SDL_SetWindowSize(window_, std::max(w, kBaseWidth), std::max(h, kBaseHeight));
 }
 
 void WindowMachine::presentIfDue(Clocks now, bool aboutToBlock) {

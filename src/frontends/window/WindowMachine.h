@@ -56,6 +56,8 @@ class WindowMachine : public HostMachine {
   void presentIfDue(Clocks now, bool aboutToBlock);
   void present();
   void toggleFullscreen();
+  // Without a window manager: a window resized below 640 x 480 is set back.
+  void keepMinimumSize(int w, int h);
 
   QuitSignals quitSignals_;
   bool quitDelivered_ = false;
@@ -70,6 +72,7 @@ class WindowMachine : public HostMachine {
   LoneAltHold altHold_;
   std::deque<KeyEvent> mapped_;
   std::deque<KeyEvent> pending_;
+  bool managed_ = true;  // a window manager looks after the window
   bool fullscreen_ = false;
   bool fullscreenByHand_ = false;
   SDL_Rect windowed_{};  // the window's place before full screen

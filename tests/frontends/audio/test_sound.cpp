@@ -146,12 +146,14 @@ TEST_P(Capture, ClosedWhenIdleAndReopenedForTheTune) {
   std::string said;
   auto idleUntilClosed = [&](Sound& sound) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sound.deviceOpen() && std::chrono::steady_clock::now() < deadline) {
+    // Closed, and the close finished: nothing left to wake the wait for.
+    auto done = [&] { return !sound.deviceOpen() && sound.wakeAt() == kNoDeadline; };
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       EXPECT_LE(sound.wakeAt(), clock.now() + request.idleClose);
       sound.syncTicker();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return !sound.deviceOpen();
+    return done();
   };
   {
     StderrCapture err(tempPath("stderr"));
@@ -191,7 +193,8 @@ TEST_P(Capture, ClosedWhenIdleAndReopenedForTheTune) {
   fs::remove(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Capture, ::testing::Values(48000, 44100));
+INSTANTIATE_TEST_SUITE_P(Rates, Capture, ::testing::Values(48000, 44100),
+                         ::testing::PrintToStringParamName());
 
 // Even steps of the setting are even steps of loudness: a straight line in
 // decibels from 100 (a quarter of full scale) down to 1, 40 dB below it.

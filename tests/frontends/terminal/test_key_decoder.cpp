@@ -15,7 +15,7 @@ std::vector<KeyEvent> decode(std::string_view bytes, int kittyFlags = 0) {
   d.setKittyFlags(kittyFlags);
   DecodedInput out;
   d.feed(bytes, 0, out);
-  d.flush(KeyDecoder::kEscTimeout, out);
+  d.flush(KeyDecoder::kSequenceWait, out);
   return out.keys;
 }
 
@@ -149,30 +149,101 @@ TEST(KeyDecoder, ControlBytesAndText) {
       0);
 }
 
+// The presses of reads that come `gap` ms after the one before, with the
+// decoder resolved whenever its deadline passes, as the machine does.
+struct TimedRead {
+  int gapMs;
+  std::string bytes;
+};
+std::vector<KeyEvent> pressesOf(KeyDecoder& d, const std::vector<TimedRead>& reads) {
+  constexpr Clocks kMs = kClocksPerSecond / 1000;
+  DecodedInput out;
+  Clocks now = 1000 * kMs;
+  for (const TimedRead& r : reads) {
+    const Clocks at = now + r.gapMs * kMs;
+    while (d.flushDeadline() <= at) {
+      now = d.flushDeadline();
+      d.flush(now, out);
+    }
+    now = at;
+    d.feed(r.bytes, now, out);
+  }
+  d.flush(now + 10 * kClocksPerSecond, out);
+  std::vector<KeyEvent> p;
+  for (const KeyEvent& e : out.keys)
+    if (e.press) p.push_back(e);
+  return p;
+}
+
 TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
+  const KeyEvent esc = key(Key::Esc, 0, 27);
+  struct TimingCase {
+    const char* name;
+    std::vector<TimedRead> reads;
+    std::vector<KeyEvent> want;
+  };
+  const TimingCase cases[] = {
+      {"Del, its bytes 150 ms apart",
+       {{0, "\x1b"}, {150, "["}, {150, "3"}, {150, "~"}},
+       {key(Key::Del)}},
+      {"F1, its bytes 15 ms apart", {{0, "\x1b"}, {15, "O"}, {15, "P"}}, {key(Key::F1)}},
+      {"a sequence split over reads", {{0, "\x1b[21"}, {100, "~"}}, {key(Key::F10)}},
+      {"a sequence's rest waited for 450 ms", {{0, "\x1b[3"}, {450, "~"}}, {key(Key::Del)}},
+      {"a sequence cut off for good is dropped; what comes later is typed",
+       {{0, "\x1b[3"}, {600, "~"}},
+       {charKey('~', '`', kModShift)}},
+      {"a lone Esc", {{0, "\x1b"}}, {esc}},
+      {"Esc, then a digit typed on its own", {{0, "\x1b"}, {100, "1"}}, {esc, charKey('1', '1')}},
+      {"Esc with a digit in one read is Alt+1",
+       {{0,
+         "\x1b"
+         "1"}},
+       {charKey(0, '1', kModAlt)}},
+      {"Esc, then F1 on its own", {{0, "\x1b"}, {100, "\x1bOP"}}, {esc, key(Key::F1)}},
+      {"Esc, then F1 after the Esc was taken", {{0, "\x1b"}, {400, "\x1bOP"}}, {esc, key(Key::F1)}},
+      {"Alt+F10 as Esc before F10", {{0, "\x1b\x1b[21~"}}, {key(Key::F10, kModAlt)}},
+      {"Alt+F10 split after its two Escs",
+       {{0, "\x1b\x1b"}, {100, "[21~"}},
+       {key(Key::F10, kModAlt)}},
+      {"Alt+Ctrl+F10 from mlterm", {{0, "\x1b\x1b[21;5~"}}, {key(Key::F10, kModAlt | kModCtrl)}},
+      {"Alt+Up as Esc before SS3", {{0, "\x1b\x1bOA"}}, {key(Key::Up, kModAlt)}},
+      {"two Escs", {{0, "\x1b\x1b"}}, {esc, esc}},
+      {"Esc before a letter", {{0, "\x1b\x1bx"}}, {esc, charKey(0, 'x', kModAlt)}},
+      {"text behind a sequence in the same read",
+       {{0, "\x1bOP1"}},
+       {key(Key::F1), charKey('1', '1')}},
+  };
+  for (const TimingCase& c : cases) {
+    KeyDecoder d;
+    EXPECT_EQ(pressesOf(d, c.reads), c.want) << c.name;
+  }
+
+  // The lone Esc is taken at its delay, not before.
   KeyDecoder d;
   DecodedInput out;
   d.feed("\x1b", 1000, out);
-  EXPECT_TRUE(out.keys.empty());
-  EXPECT_EQ(d.flushDeadline(), 1000 + KeyDecoder::kEscTimeout);
-  d.flush(1000 + KeyDecoder::kEscTimeout - 1, out);
+  EXPECT_EQ(d.flushDeadline(), 1000 + KeyDecoder::kEscDelay);
+  d.flush(1000 + KeyDecoder::kEscDelay - 1, out);
   EXPECT_TRUE(out.keys.empty()) << "Esc taken before its time";
-  d.feed("[21", 1100, out);
-  d.feed("~", 1200, out);
-  EXPECT_EQ(out.keys, tap(key(Key::F10))) << "a sequence split over reads";
-  EXPECT_EQ(d.flushDeadline(), kNoDeadline);
+  d.flush(1000 + KeyDecoder::kEscDelay, out);
+  EXPECT_EQ(out.keys, tap(esc));
+}
 
-  out.keys.clear();
-  d.feed("\x1b", 5000, out);
-  d.flush(5000 + KeyDecoder::kEscTimeout, out);
-  EXPECT_EQ(out.keys, tap(key(Key::Esc, 0, 27)));
-
-  // Text behind a sequence in the same read is not held back.
-  out.keys.clear();
-  d.feed("\x1bOP1", 9000, out);
-  auto want = tap(key(Key::F1));
-  for (auto e : tap(charKey('1', '1'))) want.push_back(e);
-  EXPECT_EQ(out.keys, want);
+TEST(KeyDecoder, EscDelaySetsBothWaits) {
+  constexpr Clocks kMs = kClocksPerSecond / 1000;
+  KeyDecoder quick;
+  quick.setDelays(20 * kMs, 20 * kMs);
+  EXPECT_EQ(pressesOf(quick, {{0, "\x1b"}, {50, "[3~"}}),
+            (std::vector<KeyEvent>{key(Key::Esc, 0, 27), charKey('[', '['), charKey('3', '3'),
+                                   charKey('~', '`', kModShift)}))
+      << "Esc taken after 20 ms";
+  EXPECT_EQ(pressesOf(quick, {{0, "\x1b[3"}, {50, "~"}}),
+            (std::vector<KeyEvent>{charKey('~', '`', kModShift)}))
+      << "a sequence given up after 20 ms";
+  KeyDecoder slow;
+  slow.setDelays(1000 * kMs, 1000 * kMs);
+  EXPECT_EQ(pressesOf(slow, {{0, "\x1b"}, {800, "["}, {800, "3~"}}),
+            (std::vector<KeyEvent>{key(Key::Del)}));
 }
 
 TEST(KeyDecoder, PasteIsTypedAndNeverObeyed) {
@@ -200,9 +271,9 @@ TEST(KeyDecoder, PasteIsTypedAndNeverObeyed) {
   KeyDecoder d;
   DecodedInput out;
   d.feed("\x1b[200~5\x1b[20", 0, out);
-  d.flush(10 * KeyDecoder::kEscTimeout, out);
-  d.feed("1~", 20 * KeyDecoder::kEscTimeout, out);
-  d.feed("\r", 30 * KeyDecoder::kEscTimeout, out);
+  d.flush(KeyDecoder::kSequenceWait + 1, out);
+  d.feed("1~", 2 * KeyDecoder::kSequenceWait, out);
+  d.feed("\r", 3 * KeyDecoder::kSequenceWait, out);
   auto want = tap(charKey('5', '5'));
   for (auto e : tap(key(Key::Enter, 0, 13))) want.push_back(e);
   EXPECT_EQ(out.keys, want);
@@ -312,12 +383,66 @@ TEST(KeyDecoder, KittyProtocolPressesReleasesAndModifierKeys) {
   check({{"no event types", "\x1b[97u", tap(charKey('a', 'a'))}}, 1 | 8);
 }
 
+// The protocol's keypad block in its published order, from KP_0 to
+// KP_DELETE, and the codes on either side of it.
+TEST(KeyDecoder, EveryKittyKeypadCode) {
+  struct Code {
+    long code;
+    std::optional<KeyEvent> want;  // nothing: the key means nothing to the game
+  };
+  const auto typed = [](char c) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    return keypad(charKey(ch, ch));
+  };
+  const Code codes[] = {
+      {57398, std::nullopt},  // F35
+      {57399, typed('0')},
+      {57400, typed('1')},
+      {57401, typed('2')},
+      {57402, typed('3')},
+      {57403, typed('4')},
+      {57404, typed('5')},
+      {57405, typed('6')},
+      {57406, typed('7')},
+      {57407, typed('8')},
+      {57408, typed('9')},
+      {57409, typed('.')},
+      {57410, typed('/')},
+      {57411, typed('*')},
+      {57412, typed('-')},
+      {57413, typed('+')},
+      {57414, keypad(key(Key::Enter, 0, 13))},
+      {57415, typed('=')},
+      {57416, typed(',')},
+      {57417, keypad(key(Key::Left))},
+      {57418, keypad(key(Key::Right))},
+      {57419, keypad(key(Key::Up))},
+      {57420, keypad(key(Key::Down))},
+      {57421, keypad(key(Key::PgUp))},
+      {57422, keypad(key(Key::PgDn))},
+      {57423, keypad(key(Key::Home))},
+      {57424, keypad(key(Key::End))},
+      {57425, keypad(key(Key::Ins))},
+      {57426, keypad(key(Key::Del))},
+      {57427, std::nullopt},  // KP_BEGIN
+  };
+  std::vector<Case> cases;
+  for (const Code& c : codes) {
+    cases.push_back({"", "\x1b[" + std::to_string(c.code) + "u", {}});
+    if (c.want) cases.back().want = {*c.want};
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(codes[i].code);
+    check({cases[i]}, 1 | 2 | 4 | 8);
+  }
+}
+
 TEST(KeyDecoder, RxvtUnicodeKeys) {
   const auto rxvt = [](std::string_view bytes) {
     KeyDecoder d(KeyDialect::Rxvt);
     DecodedInput out;
     d.feed(bytes, 0, out);
-    d.flush(KeyDecoder::kEscTimeout, out);
+    d.flush(KeyDecoder::kSequenceWait, out);
     return out.keys;
   };
   const std::vector<Case> cases{
@@ -386,7 +511,7 @@ TEST(KeyDecoder, TheCursorStyleAnswerIsTakenOnlyWhileAwaited) {
   d.expectAnswers();
   DecodedInput out;
   d.feed("\x1b[?62c\x1bP", 0, out);
-  d.flush(KeyDecoder::kEscTimeout, out);
+  d.flush(KeyDecoder::kSequenceWait, out);
   EXPECT_EQ(out.keys, tap(charKey(0, 'p', kModAlt | kModShift)));
 }
 

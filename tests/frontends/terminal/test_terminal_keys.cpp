@@ -18,7 +18,7 @@ std::vector<KeyEvent> presses(std::string_view bytes, KeyDialect dialect) {
   KeyDecoder d(dialect);
   DecodedInput out;
   d.feed(bytes, 0, out);
-  d.flush(KeyDecoder::kEscTimeout, out);
+  d.flush(KeyDecoder::kSequenceWait, out);
   std::vector<KeyEvent> p;
   for (const KeyEvent& e : out.keys)
     if (e.press) p.push_back(e);
@@ -78,6 +78,55 @@ TEST(TerminalKeys, WhatRealEmulatorsSendForTheGamesKeys) {
   }
 }
 
+TEST(TerminalKeys, WhatStSendsInBothKeypadModes) {
+  // Recorded from st 0.9 under Xvfb, before and after keypad-transmit mode
+  // (smkx). Home and Ctrl+Home send the same bytes in both, so st's
+  // Ctrl+Home can only be Home. Shift+Ins pastes and sends nothing.
+  struct Row {
+    const char* key;
+    const char* plain;
+    const char* keypadTransmit;
+    Want want;
+  };
+  const Row rows[] = {
+      {"Del", "\x1b[P", "\x1b[3~", {Key::Del, 0}},
+      {"Ins", "\x1b[4h", "\x1b[2~", {Key::Ins, 0}},
+      {"Home", "\x1b[H", "\x1b[1~", {Key::Home, 0}},
+      {"End", "\x1b[4~", "\x1b[4~", {Key::End, 0}},
+      {"Ctrl+End", "\x1b[J", "\x1b[1;5F", {Key::End, kModCtrl}},
+      {"Up", "\x1b[A", "\x1bOA", {Key::Up, 0}},
+      {"Down", "\x1b[B", "\x1bOB", {Key::Down, 0}},
+      {"Left", "\x1b[D", "\x1bOD", {Key::Left, 0}},
+      {"Right", "\x1b[C", "\x1bOC", {Key::Right, 0}},
+      {"Ctrl+Left", "\x1b[1;5D", "\x1b[1;5D", {Key::Left, kModCtrl}},
+      {"Ctrl+Right", "\x1b[1;5C", "\x1b[1;5C", {Key::Right, kModCtrl}},
+      {"Shift+Del", "\x1b[2K", "\x1b[3;2~", {Key::Del, kModShift}},
+      {"Ctrl+Del", "\x1b[M", "\x1b[3;5~", {Key::Del, kModCtrl}},
+      {"Ctrl+Ins", "\x1b[L", "\x1b[2;5~", {Key::Ins, kModCtrl}},
+      {"Shift+Home", "\x1b[2J", "\x1b[1;2H", {Key::Home, kModShift}},
+      {"Shift+End", "\x1b[K", "\x1b[1;2F", {Key::End, kModShift}},
+      {"F1", "\x1bOP", "\x1bOP", {Key::F1, 0}},
+      {"F10", "\x1b[21~", "\x1b[21~", {Key::F10, 0}},
+      {"Shift+F10", "\x1b[21;2~", "\x1b[21;2~", {Key::F10, kModShift}},
+      {"Ctrl+F10", "\x1b[21;5~", "\x1b[21;5~", {Key::F10, kModCtrl}},
+      {"Alt+F10", "\x1b[21;3~", "\x1b[21;3~", {Key::F10, kModAlt}},
+      {"PgUp", "\x1b[5~", "\x1b[5~", {Key::PgUp, 0}},
+  };
+  const KeyDialect st = keyDialectOf("st-256color");
+  for (const Row& r : rows) {
+    for (const char* bytes : {r.plain, r.keypadTransmit}) {
+      const auto got = presses(bytes, st);
+      ASSERT_EQ(got.size(), 1u) << r.key << " as " << bytes + 1;
+      EXPECT_EQ(got[0].key, r.want.key) << r.key << " as " << bytes + 1;
+      EXPECT_EQ(got[0].mods, r.want.mods) << r.key << " as " << bytes + 1;
+    }
+  }
+  // Elsewhere ESC [ P stays F1 (the kitty protocol's form of it).
+  const auto f1 = presses("\x1b[P", keyDialectOf("xterm-256color"));
+  ASSERT_EQ(f1.size(), 1u);
+  EXPECT_EQ(f1[0].key, Key::F1);
+}
+
 // What a terminfo key capability names, in the terminfo numbering of the
 // function keys: 12 to a modifier (F13 is Shift+F1), except rxvt-unicode's
 // 10 (its F11-F20 are Shift+F1-F10; F11 and F12 themselves send what its
@@ -113,7 +162,7 @@ TEST(TerminalKeys, EveryKeyTheTerminfoEntriesNameIsKnown) {
   const char* terminals[] = {
       "xterm",     "xterm-256color", "rxvt-unicode",    "rxvt-unicode-256color",
       "linux",     "screen",         "screen-256color", "tmux-256color",
-      "alacritty", "foot",           "xterm-kitty"};
+      "alacritty", "foot",           "xterm-kitty",     "st-256color"};
   int read = 0;
   for (const char* term : terminals) {
     const KeyDialect dialect = keyDialectOf(term);

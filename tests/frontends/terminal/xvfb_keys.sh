@@ -127,6 +127,8 @@ for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty alacritty foot}; do
   for k in "${keys[@]}"; do
     type_key "$win" "${k%%|*}"
     sleep 0.15
+    # A lone Esc is taken only after its delay of silence.
+    [ "${k#*|}" = Esc ] && sleep 0.4
   done
   xdotool keydown ctrl key d keyup ctrl
   for ((i = 0; i < 50; i++)); do grep -q '^04' "$out" 2>/dev/null && break; sleep 0.1; done

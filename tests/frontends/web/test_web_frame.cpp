@@ -70,6 +70,10 @@ struct CursorCase {
   int firstRow;
 };
 
+void PrintTo(const CursorCase& c, std::ostream* os) {
+  *os << (c.lowerHalf ? "lower half" : "whole cell");
+}
+
 class WebFrameCursor : public WebFrameTest, public ::testing::WithParamInterface<CursorCase> {};
 
 TEST_P(WebFrameCursor, InvertsColorNumbers) {
@@ -91,7 +95,10 @@ TEST_P(WebFrameCursor, InvertsColorNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WebFrameCursor,
-                         ::testing::Values(CursorCase{false, 0}, CursorCase{true, 7}));
+                         ::testing::Values(CursorCase{false, 0}, CursorCase{true, 7}),
+                         [](const auto& info) {
+                           return std::string(info.param.lowerHalf ? "Insert" : "Overwrite");
+                         });
 
 TEST_F(WebFrameTest, OutsideTheGameModeAllBlack) {
   model.gameMode = false;

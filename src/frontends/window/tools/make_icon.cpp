@@ -1,8 +1,10 @@
-// Writes the program's icon as a PNG, drawn from the EGA font's glyphs:
-//   vokar_icon OUT.png
+// Writes the program's icon as a PNG, drawn from the EGA font's glyphs, each
+// pixel made SCALE x SCALE (the page's icons are larger than the desktop's):
+//   vokar_icon OUT.png [SCALE]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,11 +61,29 @@ Bytes zlibStored(const Bytes& raw) {
   return z;
 }
 
+// The icon has a handful of colours: a palette of them, packed as few bits a
+// pixel as that allows, keeps the stored (uncompressed) image small.
+struct Indexed {
+  std::vector<vokar::Rgb> palette;
+  int bits = 8;
+};
+
+Indexed paletteOf(const std::vector<vokar::Rgb>& px) {
+  Indexed ix;
+  for (const vokar::Rgb& c : px)
+    if (std::find(ix.palette.begin(), ix.palette.end(), c) == ix.palette.end())
+      ix.palette.push_back(c);
+  const std::size_t n = ix.palette.size();
+  ix.bits = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+  return ix;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+  const int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+  if (argc < 2 || argc > 3 || scale < 1 || scale > 16) {
+    std::fprintf(stderr, "usage: %s OUT.png [SCALE 1-16]\n", argv[0]);
     return 2;
   }
   vokar::GlyphAtlas atlas;
@@ -74,20 +94,37 @@ int main(int argc, char** argv) {
   }
   const std::vector<vokar::Rgb> px = vokar::drawIcon(atlas);
   const int n = vokar::kIconSize;
+  const int out = n * scale;
+  const Indexed ix = paletteOf(px);
+  if (ix.palette.size() > 256) {
+    std::fprintf(stderr, "vokar_icon: the icon has more than 256 colours\n");
+    return 1;
+  }
+  const int perByte = 8 / ix.bits;
+  const int rowBytes = (out + perByte - 1) / perByte;
   Bytes raw;
-  for (int y = 0; y < n; ++y) {
+  for (int y = 0; y < out; ++y) {
     raw.push_back(0);  // no filter
-    for (int x = 0; x < n; ++x) {
-      const vokar::Rgb c = px[y * n + x];
-      raw.insert(raw.end(), {c.r, c.g, c.b});
+    Bytes row(static_cast<std::size_t>(rowBytes), 0);
+    for (int x = 0; x < out; ++x) {
+      const vokar::Rgb c = px[(y / scale) * n + x / scale];
+      const auto index = static_cast<unsigned>(std::find(ix.palette.begin(), ix.palette.end(), c) -
+                                               ix.palette.begin());
+      const int shift = 8 - ix.bits * (x % perByte + 1);
+      row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(index << shift);
     }
+    raw.insert(raw.end(), row.begin(), row.end());
   }
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
-  put32(ihdr, n);
-  put32(ihdr, n);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+  put32(ihdr, out);
+  put32(ihdr, out);
+  // Colour type 3: palette indices, no interlace.
+  ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(ix.bits), 3, 0, 0, 0});
   chunk(png, "IHDR", ihdr);
+  Bytes plte;
+  for (const vokar::Rgb& c : ix.palette) plte.insert(plte.end(), {c.r, c.g, c.b});
+  chunk(png, "PLTE", plte);
   chunk(png, "IDAT", zlibStored(raw));
   chunk(png, "IEND", {});
   std::FILE* f = std::fopen(argv[1], "wb");
