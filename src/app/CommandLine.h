@@ -18,6 +18,8 @@ struct Options {
   Where where = Where::Automatic;
   std::string scriptPath;
   std::string recordPath;
+  std::string replayPath;  // a recording to watch in the window or the terminal
+  int replaySpeed = 1;     // 1, 2, 4 or 8
   std::array<int, 4> solveDeal{};
   FrontendOptions frontend;
   bool help = false;
