@@ -1,6 +1,7 @@
 #include "frontends/window/WindowMachine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -106,6 +107,34 @@ void placeFromServer(SDL_Window* window, SDL_Rect& place) {
 #endif
 }
 
+#if VOKAR_HAVE_X11
+// A window destroyed by another client (xdotool windowclose, a task
+// manager) is gone before SDL hears of it, and SDL's next request on it fails;
+// Xlib's default for a failed request prints "X Error" and exits 1. Failures
+// on our own window once it may be gone are taken as its closing instead;
+// every other one goes on to the handler that was there before.
+std::atomic<unsigned long> xWindowOfGame{0};
+std::atomic<bool> xWindowGone{false};
+XErrorHandler previousXHandler = nullptr;
+
+int onXError(Display* d, XErrorEvent* e) {
+  const unsigned long ours = xWindowOfGame.load(std::memory_order_relaxed);
+  if (ours != 0 && e->resourceid == ours &&
+      (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+    xWindowGone.store(true, std::memory_order_relaxed);
+    return 0;
+  }
+  return previousXHandler != nullptr ? previousXHandler(d, e) : 0;
+}
+
+unsigned long xWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+#endif
+
 }  // namespace
 
 bool windowDisplayReachable() {
@@ -127,9 +156,38 @@ WindowMachine::WindowMachine(const FrontendOptions& options) : HostMachine(optio
 
 WindowMachine::~WindowMachine() {
   quitSignals_.stop();
-  if (window_) SDL_DestroyWindow(window_);
+  // A window destroyed from outside is left as it is, and so is the display:
+  // SDL would destroy it again and put Xlib's default error handler back
+  // before the failure comes in, which prints "X Error" and exits 1. The
+  // program is about to end, and the server frees what it held.
+  const bool gone = windowGone();
+  if (window_ && !gone) SDL_DestroyWindow(window_);
   closeSound();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_ && !gone) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowMachine::watchForDestruction() {
+#if VOKAR_HAVE_X11
+  const unsigned long id = xWindowOf(window_);
+  if (id == 0) return;
+  xWindowGone.store(false, std::memory_order_relaxed);
+  xWindowOfGame.store(id, std::memory_order_relaxed);
+  static const XErrorHandler installed = [] {
+    return previousXHandler = XSetErrorHandler(onXError);
+  }();
+  (void)installed;
+  watchingX_ = true;
+  // The window's DestroyNotify comes as a system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+}
+
+bool WindowMachine::windowGone() const {
+#if VOKAR_HAVE_X11
+  return watchingX_ && xWindowGone.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
 }
 
 bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
@@ -183,6 +241,7 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+  watchForDestruction();
   managed_ = windowManagerRuns(window_);
   // A desktop with no room for the smallest window and its title bar gets
   // the game in full screen, where nothing of the picture is cut off.
@@ -259,18 +318,30 @@ std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
     }
     syncTicker();
     if (got) handle(e);
+    if (windowGone()) throw QuitRequested{0};
   }
 }
 
 void WindowMachine::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  if (windowGone()) throw QuitRequested{0};
 }
 
 void WindowMachine::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       throw QuitRequested{0};
+    case SDL_SYSWMEVENT:
+#if VOKAR_HAVE_X11
+      if (e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+          e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+          e.syswm.msg->msg.x11.event.xdestroywindow.window ==
+              xWindowOfGame.load(std::memory_order_relaxed))
+        xWindowGone.store(true, std::memory_order_relaxed);
+#endif
+      if (windowGone()) throw QuitRequested{0};
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -56,6 +56,9 @@ class WindowMachine : public HostMachine {
   void presentIfDue(Clocks now, bool aboutToBlock);
   void present();
   void toggleFullscreen();
+  // Takes a window destroyed by another client for a closed one.
+  void watchForDestruction();
+  bool windowGone() const;
   // Without a window manager: a window resized below 640 x 480 is set back.
   void keepMinimumSize(int w, int h);
 
@@ -72,6 +75,7 @@ class WindowMachine : public HostMachine {
   LoneAltHold altHold_;
   std::deque<KeyEvent> mapped_;
   std::deque<KeyEvent> pending_;
+  bool watchingX_ = false;
   bool managed_ = true;  // a window manager looks after the window
   bool fullscreen_ = false;
   bool fullscreenByHand_ = false;

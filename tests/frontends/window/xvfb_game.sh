@@ -179,6 +179,12 @@ cells shrunk 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
 kill -TERM "$game"
 ends_with_status 143 5
 
+echo "== the window destroyed by another client ends the game as closing it does"
+start_game
+await title "PRESS F10 TO EXIT!"
+xdotool windowclose "$win"
+ends_with_status_zero 5
+
 echo "== an unreachable display: one line that names it, status 1"
 n=99
 while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
