@@ -5,10 +5,7 @@
 namespace vokar {
 
 ReplayMachine::ReplayMachine(Machine& inner, const Script& script, int speed)
-    : ForwardingMachine(inner),
-      script_(script),
-      pace_(inner.now(), speed),
-      clock_(script.startCentis) {
+    : ForwardingMachine(inner), script_(script), pace_(0, speed), clock_(script.startCentis) {
   ticker_.set(pace_.speed(), pace_.paused());
 }
 

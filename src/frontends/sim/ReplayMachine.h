@@ -18,7 +18,9 @@ namespace vokar {
 
 class ReplayMachine : public ForwardingMachine, public ScriptSettings {
  public:
-  // `script` must outlive the machine. Dumps in it are ignored.
+  // `script` must outlive the machine. Dumps in it are ignored. The
+  // recording's time 0 is `inner`'s, as a recorder's is the recorded
+  // machine's.
   ReplayMachine(Machine& inner, const Script& script, int speed = 1);
   ReplayMachine(const ReplayMachine&) = delete;
   ReplayMachine& operator=(const ReplayMachine&) = delete;

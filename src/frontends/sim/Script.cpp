@@ -210,9 +210,12 @@ std::optional<int> parseClock(std::string_view s) {
   return static_cast<int>(((h * 60 + m) * 60 + sec) * 100 + hs);
 }
 
-// The key a name gives on its own: F1-F12, the named keys, or `Char`.
+// The key a name gives on its own: F1-F12, the named keys, `Char` or `Other`.
+// `Other` is a key the game knows no name for (keypad 5 without Num Lock, a
+// key the PC keyboard lacks, a dead key): it still ends a wait or a pause.
 std::optional<Key> keyOfName(std::string_view name) {
   if (name == "Char") return Key::Char;
+  if (name == "Other") return Key::None;
   const KeyEvent named = namedEvent(name, 0);
   if (named.key == Key::None || named.key == Key::Char) return std::nullopt;
   return named.key;
@@ -517,7 +520,9 @@ std::string scriptLineOf(const KeyEvent& e) {
       if (events.size() == 1 && sameForTheGame(events[0], e)) return std::string(dir) + " " + name;
     }
   }
-  const std::string key = e.key == Key::Char ? "Char" : nameOfKey(e.key);
+  const std::string key = e.key == Key::Char   ? "Char"
+                          : e.key == Key::None ? "Other"
+                                               : nameOfKey(e.key);
   return std::string("event ") + dir + " " + key + " " + modsName(e.mods) + " " +
          std::to_string(e.base) + " " + std::to_string(e.ch);
 }
