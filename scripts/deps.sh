@@ -10,20 +10,21 @@ packages=(
   xvfb xdotool x11-utils imagemagick tmux openbox
   libncurses-dev ncurses-term xterm rxvt-unicode kitty
   clang libclang-rt-14-dev clang-format clang-tidy python3
-  dpkg-dev file lintian
+  dpkg-dev file lintian appstream man-db zlib1g-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(sox libx11-dev procps time)
 fi
 if [ "${1:-}" = "--web" ]; then
-  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc zlib1g-dev
             emscripten binaryen nodejs python3)
 fi
 if [ "${1:-}" = "--web-test" ]; then
   packages+=(emscripten binaryen nodejs chromium python3-websocket)
 fi
 if [ "${1:-}" = "--play" ]; then
-  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc)
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc
+            zlib1g-dev gzip)
 fi
 
 missing=()
