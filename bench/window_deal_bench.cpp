@@ -35,6 +35,7 @@ class FixedClockMachine : public Machine {
   std::string deferredNotice() const override { return {}; }
   void bell() override {}
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Ok; }
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker*) override {}
   void tickerStarted() override {}
   void syncTicker() override {}

@@ -68,6 +68,7 @@ class TestMachine : public Machine {
   std::string deferredNotice() const override { return {}; }
   void bell() override { tones_.beep(); }
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* ticker) override { tones_.attach(ticker); }
   void tickerStarted() override { tones_.started(now()); }
   void syncTicker() override { tones_.sync(now()); }

@@ -32,6 +32,8 @@ class PtyTerminal:
     terminal answers its queries with (None: not yet); `stderr` is where the
     game's standard error goes (a file, or "pty" for the same pty)."""
 
+    recording = None  # the --record file of a recorded run (VOKAR_TEST_RECORD)
+
     def __init__(self, argv, env=None, stderr=subprocess.DEVNULL, answer=None, poll=0.05):
         self.recording = None
         if RECORD and "--record" not in argv:

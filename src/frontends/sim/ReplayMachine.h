@@ -37,7 +37,9 @@ class ReplayMachine : public ForwardingMachine, public ScriptSettings {
   // script's business, not the real keyboard's.
   void keyBufferRoom(std::size_t keys) override { room_ = keys; }
   bool enterGameMode() override;
+  // The printer is the recording's: the real one is never touched.
   PrinterStatus printerWrite(std::uint8_t byte) override;
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* ticker) override;
 
   // ScriptSettings

@@ -100,6 +100,7 @@ class VirtualMachine : public Machine, public ScriptSettings {
     if (toneLog_) beeps_.push_back(now_);
   }
   PrinterStatus printerWrite(std::uint8_t byte) override;
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }
   void tickerStarted() override { clockTicker_.started(now_); }
   void syncTicker() override {}

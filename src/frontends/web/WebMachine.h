@@ -31,6 +31,7 @@ class WebMachine : public Machine {
   // There is no printer behind a page: echoing to it fails as an unready
   // printer does.
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void printerEchoSwitched(bool) override {}
   void bell() override;
 
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }

@@ -277,6 +277,7 @@ class CallCounter : public Machine {
   PrinterStatus printerWrite(std::uint8_t) override {
     return note("printerWrite", PrinterStatus::Fault);
   }
+  void printerEchoSwitched(bool) override { note("printerEchoSwitched", 0); }
   void attachTicker(ToneTicker*) override { note("attachTicker", 0); }
   void tickerStarted() override { note("tickerStarted", 0); }
   void syncTicker() override { note("syncTicker", 0); }
@@ -312,6 +313,7 @@ TEST(Recording, EveryCallOfTheGameReachesTheRealMachine) {
   EXPECT_EQ(m.deferredNotice(), "the inner notice");
   m.bell();
   EXPECT_EQ(m.printerWrite('x'), PrinterStatus::Fault);
+  m.printerEchoSwitched(true);
   m.attachTicker(nullptr);
   m.tickerStarted();
   m.syncTicker();
@@ -320,8 +322,8 @@ TEST(Recording, EveryCallOfTheGameReachesTheRealMachine) {
   m.nextEvent(0);
   for (const char* call :
        {"keyBufferRoom", "stepTaken", "attachScreen", "enterGameMode", "screenChanged",
-        "restoreStartupScreen", "bell", "printerWrite", "attachTicker", "tickerStarted",
-        "syncTicker", "tickerSilenced", "timeOfDay", "nextEvent"})
+        "restoreStartupScreen", "bell", "printerWrite", "printerEchoSwitched", "attachTicker",
+        "tickerStarted", "syncTicker", "tickerSilenced", "timeOfDay", "nextEvent"})
     EXPECT_GE(real.calls[call], 1) << call << " did not reach the real machine";
   EXPECT_EQ(real.calls["keyBufferRoom"], 2);
   // What the game met that the replay needs is in the recording.

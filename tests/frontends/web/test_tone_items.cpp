@@ -45,6 +45,7 @@ class PageLikeMachine : public Machine {
   std::string deferredNotice() const override { return {}; }
   void bell() override {}
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* t) override { ticker_ = t; }
   void tickerStarted() override {
     items_.started(now_);
