@@ -111,6 +111,23 @@ xdotool type 0
 xdotool key Return
 ends_with_status_zero 5
 
+echo "== a German layout: a dead key composes, and a key it does not compose with types itself"
+if command -v setxkbmap >/dev/null; then
+  start_game
+  await title "PRESS F10 TO EXIT!"
+  xdotool key F1
+  await menu "0.quit the game" 3
+  setxkbmap de
+  xdotool key dead_acute e dead_acute comma dead_acute x
+  setxkbmap us
+  await deadkeys "? é,x█" 3
+  cells deadkeys 10 1 "? é,x█" "2.2222"
+  kill -TERM "$game"
+  ends_with_status 143 5
+else
+  echo "(skipped: setxkbmap is not installed)"
+fi
+
 echo "== a digit during the title's wait is the level input's first key"
 start_game
 await title "PRESS F10 TO EXIT!"
