@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "app/Settings.h"
 #include "frontends/common/BuildInfo.h"
 #include "frontends/sim/Script.h"
 
@@ -18,8 +19,8 @@ void choose(Options& o, Where w, std::string_view name) {
   o.where = w;
 }
 
-// A whole number from lo to hi in any decimal form, leading zeros too
-// ("0100" as well as "007").
+}  // namespace
+
 std::optional<int> parseWhole(std::string_view s, int lo, int hi) {
   if (s.empty()) return std::nullopt;
   for (char c : s)
@@ -31,6 +32,8 @@ std::optional<int> parseWhole(std::string_view s, int lo, int hi) {
   if (v < lo || v > hi) return std::nullopt;
   return v;
 }
+
+namespace {
 
 // What a deal can hold: whole numbers from 1 to 8, for which the game's
 // arithmetic finds the same matches as exact fractions would.
@@ -103,7 +106,10 @@ const std::array kOptions = {
     OptionInfo{"--fullscreen", "", "", 0, OptionGroup::Play,
                "start the window in full screen (Alt+Enter toggles)",
                "Start the window in full screen; Alt+Enter switches it on and off.",
-               [](Options& o, std::span<const std::string>) { o.frontend.fullscreen = true; }},
+               [](Options& o, std::span<const std::string>) {
+                 o.frontend.fullscreen = true;
+                 o.fullscreenSet = true;
+               }},
     OptionInfo{"--record", "", "FILE", 1, OptionGroup::Play,
                "write the session to FILE as a script that --script replays",
                "Write the session to FILE as it is played, as a script that --script replays "
@@ -111,6 +117,31 @@ const std::array kOptions = {
                [](Options& o, std::span<const std::string> v) {
                  o.recordPath = v[0];
                  if (o.recordPath.empty()) throw UsageError{"'--record' needs a file name"};
+               }},
+    OptionInfo{"--replay", "", "FILE", 1, OptionGroup::Play,
+               "watch the recording FILE at its own pace (Space pauses,\n"
+               "+ and - change the speed, Esc stops)",
+               "Watch the recording FILE (any script) in the window or the terminal at the "
+               "pace it was played, with its tunes; its dumps are ignored. The keys are the "
+               "viewer's, never the game's: Space or P pauses and resumes, + or Right doubles "
+               "the speed up to 8 times, - or Left halves it, Esc or Q stops. It ends as the "
+               "recording ended, with its exit status; a recording that ends with the game "
+               "waiting keeps its last screen until Esc. A faulty file is refused as --script "
+               "refuses it, before anything is drawn.",
+               [](Options& o, std::span<const std::string> v) {
+                 o.replayPath = v[0];
+                 if (o.replayPath.empty() || o.replayPath == "-")
+                   throw UsageError{"'--replay' needs a file name"};
+               }},
+    OptionInfo{"--speed", "", "N", 1, OptionGroup::Play,
+               "with --replay, start at N times its pace (1, 2, 4 or 8)",
+               "With --replay, start at N times the recorded pace: 1 (unless given), 2, 4 "
+               "or 8.",
+               [](Options& o, std::span<const std::string> v) {
+                 if (v[0] != "1" && v[0] != "2" && v[0] != "4" && v[0] != "8")
+                   throw UsageError{"'--speed' wants 1, 2, 4 or 8, not '" +
+                                    quoteForMessage(v[0], 40) + "'"};
+                 o.replaySpeed = v[0][0] - '0';
                }},
     OptionInfo{"--help", "-h", "", 0, OptionGroup::Program, "this text",
                "List the options and the keys.",
@@ -221,8 +252,8 @@ std::span<const ExitStatusInfo> exitStatusTable() {
   return kExitStatuses;
 }
 
-Options parseOptions(int argc, const char* const* argv) {
-  Options o;
+Options parseOptions(int argc, const char* const* argv, const Options& base) {
+  Options o = base;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::optional<std::string_view> inlineValue;
@@ -257,6 +288,12 @@ Options parseOptions(int argc, const char* const* argv) {
   }
   if ((o.where == Where::Script || o.where == Where::Solve) && !o.recordPath.empty())
     throw UsageError{"'--record' records the window or the terminal, not a script"};
+  if ((o.where == Where::Script || o.where == Where::Solve) && !o.replayPath.empty())
+    throw UsageError{
+        "'--replay' plays in the window or the terminal; --script replays in the "
+        "simulator"};
+  if (!o.replayPath.empty() && !o.recordPath.empty())
+    throw UsageError{"'--record' records a game played, not a replay"};
   return o;
 }
 
@@ -275,6 +312,7 @@ std::string helpText() {
   appendGroup(out, "  ", OptionGroup::Program);
   out += "\n";
   out += kKeys;
+  out += "\n" + settingsHelp();
   out += "\nExit status:\n";
   for (const ExitStatusInfo& status : kExitStatuses)
     appendListed(out, "  ", status.codes, status.summary);

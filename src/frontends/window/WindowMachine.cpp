@@ -1,6 +1,8 @@
 #include "frontends/window/WindowMachine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -9,11 +11,14 @@
 
 #if VOKAR_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include "frontends/audio/QuietStderr.h"
+#include "frontends/common/Utf8.h"
 #include "frontends/window/Icon.h"
 #include "frontends/window/WindowFrontend.h"
 
@@ -106,6 +111,68 @@ void placeFromServer(SDL_Window* window, SDL_Rect& place) {
 #endif
 }
 
+// The character a printable key types by the keyboard layout alone, with
+// Shift and Caps Lock, as UTF-8; empty for any other key. SDL names the key by
+// what it types unshifted; the shifted one comes from the X keymap.
+std::string layoutTextOf(const SDL_Keysym& key, SDL_Window* window) {
+  if (key.sym < 0x20 || key.sym >= 0x7f) return {};
+  unsigned long sym = static_cast<unsigned long>(key.sym);
+  if ((key.mod & KMOD_SHIFT) != 0) {
+#if VOKAR_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    Display* display = info.info.x11.display;
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    sym = code != 0 ? XkbKeycodeToKeysym(display, code, state.group, 1) : NoSymbol;
+#else
+    (void)window;
+    return {};
+#endif
+  }
+  char32_t cp = 0;
+  if ((sym >= 0x20 && sym < 0x7f) || (sym >= 0xa0 && sym <= 0xff)) {
+    cp = static_cast<char32_t>(sym);
+  } else if ((sym & 0xff000000UL) == 0x01000000UL) {
+    cp = static_cast<char32_t>(sym & 0x00ffffffUL);  // the keysyms of all of Unicode
+  }
+  if ((key.mod & KMOD_CAPS) != 0 && cp < 0x80 && std::isalpha(static_cast<int>(cp)))
+    cp ^= 0x20;  // Caps Lock turns a letter's case, with Shift too
+  std::string text;
+  if (cp >= 0x20 && cp != 0x7f) appendUtf8(text, cp);
+  return text;
+}
+
+#if VOKAR_HAVE_X11
+// A window destroyed by another client (xdotool windowclose, a task
+// manager) is gone before SDL hears of it, and SDL's next request on it fails;
+// Xlib's default for a failed request prints "X Error" and exits 1. Failures
+// on our own window once it may be gone are taken as its closing instead;
+// every other one goes on to the handler that was there before.
+std::atomic<unsigned long> xWindowOfGame{0};
+std::atomic<bool> xWindowGone{false};
+XErrorHandler previousXHandler = nullptr;
+
+int onXError(Display* d, XErrorEvent* e) {
+  const unsigned long ours = xWindowOfGame.load(std::memory_order_relaxed);
+  if (ours != 0 && e->resourceid == ours &&
+      (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+    xWindowGone.store(true, std::memory_order_relaxed);
+    return 0;
+  }
+  return previousXHandler != nullptr ? previousXHandler(d, e) : 0;
+}
+
+unsigned long xWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+#endif
+
 }  // namespace
 
 bool windowDisplayReachable() {
@@ -127,9 +194,43 @@ WindowMachine::WindowMachine(const FrontendOptions& options) : HostMachine(optio
 
 WindowMachine::~WindowMachine() {
   quitSignals_.stop();
-  if (window_) SDL_DestroyWindow(window_);
+  // A window destroyed from outside is left as it is, and so is the display:
+  // SDL would destroy it again and put Xlib's default error handler back
+  // before the failure comes in, which prints "X Error" and exits 1. The
+  // program is about to end, and the server frees what it held.
+  const bool gone = windowGone();
+  if (window_ && !gone && options().windowChanged) {
+    WindowState left{windowed_.w, windowed_.h, fullscreen_};
+    if (!fullscreen_) SDL_GetWindowSize(window_, &left.width, &left.height);
+    if (left != opened_) options().windowChanged(left);
+  }
+  if (window_ && !gone) SDL_DestroyWindow(window_);
   closeSound();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_ && !gone) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowMachine::watchForDestruction() {
+#if VOKAR_HAVE_X11
+  const unsigned long id = xWindowOf(window_);
+  if (id == 0) return;
+  xWindowGone.store(false, std::memory_order_relaxed);
+  xWindowOfGame.store(id, std::memory_order_relaxed);
+  static const XErrorHandler installed = [] {
+    return previousXHandler = XSetErrorHandler(onXError);
+  }();
+  (void)installed;
+  watchingX_ = true;
+  // The window's DestroyNotify comes as a system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+}
+
+bool WindowMachine::windowGone() const {
+#if VOKAR_HAVE_X11
+  return watchingX_ && xWindowGone.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
 }
 
 bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
@@ -173,16 +274,23 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
   int scale = 1;
   SDL_Rect usable{0, 0, kBaseWidth + kDecorationWidth, kBaseHeight + kDecorationHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = openingScale(usable.w, usable.h);
+  int width = kBaseWidth * scale;
+  int height = kBaseHeight * scale;
+  if (options().windowWidth > 0 && options().windowHeight > 0) {
+    // The size the player left it at, as far as this desktop has room.
+    width = std::clamp(options().windowWidth, kBaseWidth, std::max(kBaseWidth, usable.w));
+    height = std::clamp(options().windowHeight, kBaseHeight, std::max(kBaseHeight, usable.h));
+  }
   // Hidden until it has its final place and size, so that the first frame
   // shown is already the right one.
-  window_ =
-      SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+  watchForDestruction();
   managed_ = windowManagerRuns(window_);
   // A desktop with no room for the smallest window and its title bar gets
   // the game in full screen, where nothing of the picture is cut off.
@@ -190,6 +298,7 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
                                       usable.h < kBaseHeight + kDecorationHeight
                                 : usable.w < kBaseWidth || usable.h < kBaseHeight;
   if (options().fullscreen || cramped) toggleFullscreen();
+  opened_ = WindowState{width, height, fullscreen_};
   SDL_ShowWindow(window_);
   {
     const std::vector<Rgb> icon = drawIcon(atlas_);
@@ -259,18 +368,31 @@ std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
     }
     syncTicker();
     if (got) handle(e);
+    if (windowGone()) throw QuitRequested{0};
   }
 }
 
 void WindowMachine::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  if (windowGone()) throw QuitRequested{0};
 }
 
 void WindowMachine::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       throw QuitRequested{0};
+    case SDL_SYSWMEVENT:
+#if VOKAR_HAVE_X11
+      if (e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify &&
+            x.xdestroywindow.window == xWindowOfGame.load(std::memory_order_relaxed))
+          xWindowGone.store(true, std::memory_order_relaxed);
+      }
+#endif
+      if (windowGone()) throw QuitRequested{0};
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -295,11 +417,16 @@ void WindowMachine::handle(const SDL_Event& e) {
       // the game sees one press carrying its character.
       SDL_Event next;
       const char* typed = nullptr;
-      if (e.type == SDL_KEYDOWN &&
-          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-          next.type == SDL_TEXTINPUT &&
+      if (e.type == SDL_KEYDOWN && textComesNext() &&
           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
         typed = next.text.text;
+      }
+      // A key after a dead key it does not compose with types nothing through
+      // the input method, which drops the pair; the key types its own
+      // character from the layout instead, as desktops do.
+      if (e.type == SDL_KEYDOWN && typed == nullptr) {
+        layoutText_ = layoutTextOf(e.key.keysym, window_);
+        if (!layoutText_.empty()) typed = layoutText_.c_str();
       }
       mapped_.clear();
       const bool toggle = mapper_.key(e.key, typed, mapped_) == KeyMapper::Action::ToggleFullscreen;
@@ -315,6 +442,16 @@ void WindowMachine::handle(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+bool WindowMachine::textComesNext() {
+  // The X events behind the text (an input method's commit) may come
+  // between a press and its text.
+  SDL_Event ahead[8];
+  const int n = SDL_PeepEvents(ahead, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < n; ++i)
+    if (ahead[i].type != SDL_SYSWMEVENT) return ahead[i].type == SDL_TEXTINPUT;
+  return false;
 }
 
 void WindowMachine::toggleFullscreen() {

@@ -7,33 +7,24 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 [ -x /usr/bin/python3 ] || { echo "python3 is missing: skipped"; exit 77; }
-exec /usr/bin/python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+PYTHONPATH="$support${PYTHONPATH:+:$PYTHONPATH}" exec /usr/bin/python3 - "$VOKAR" <<'PY'
 import fcntl, os, re, sys, tempfile, time
+from ptyterminal import Checks, text_of
+from ptygame import Game
 
 vokar = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from ptyterminal import Checks, PtyTerminal, text_of
-
 check = Checks()
 
-class Terminal(PtyTerminal):
+class Terminal(Game):
     """A pty of 80 x 25 that records what the game writes and answers its
     queries: the device attributes always, the cursor style when asked to."""
-    def __init__(self, env, cursor_answer=None):
+    def __init__(self, env, cursor_answer=None, extra=()):
         base = {"PATH": "/usr/bin:/bin", "HOME": "/tmp"}
         base.update(env)
         self.err = tempfile.TemporaryFile()
         self.stderr = b""
-
-        def answer(out):
-            if b"\x1b[c" not in out:
-                return None
-            reply = b""
-            if cursor_answer is not None and b"\x1bP$q q\x1b\\" in out:
-                reply += cursor_answer
-            return reply + b"\x1b[?62;22c"
-
-        super().__init__([vokar, "--terminal", "--mute"], stderr=self.err, answer=answer,
+        super().__init__(vokar, args=extra, cursor_style=cursor_answer, stderr=self.err,
                          env={k: v for k, v in base.items() if v is not None}, poll=0.02)
 
     def end(self, seconds):
@@ -64,6 +55,16 @@ for term in ("dumb", None, "vt100"):
     check(status == 1, "%s: exit status 1 (got %d)" % (name, status))
     check(t.stderr == want, "%s: the one line (got %r)" % (name, t.stderr))
     check(t.out == b"", "%s: nothing written to the terminal (got %r)" % (name, t.out[:40]))
+
+# --- a recording that can never be written: refused before a byte is written
+for target in ("/nonexistent/dir/x.script", "/"):
+    t = Terminal({"TERM": "xterm-256color"}, extra=["--record", target])
+    status = t.end(5)
+    want = b"vokar: cannot write the recording '%s': " % target.encode()
+    check(status == 2, "--record %s: exit status 2 (got %r)" % (target, status))
+    check(t.stderr.startswith(want) and t.stderr.count(b"\n") == 1,
+          "--record %s: one line naming it and why (got %r)" % (target, t.stderr))
+    check(t.out == b"", "--record %s: nothing written to the terminal (got %r)" % (target, t.out[:40]))
 
 # --- colour depth by terminfo: 16 ANSI colours for rxvt-unicode's 88, by hue
 t = Terminal({"TERM": "rxvt-unicode", "LANG": "C.UTF-8"})
@@ -131,6 +132,5 @@ check(status == 0, "flood: the Enter behind 5,000 digits is typed: level 0 quits
 check(0 < bells <= int(elapsed * 10) + 1,
       "flood: the line-full beeps ring at most every 100 ms (%d bells in %.1f s)" % (bells, elapsed))
 
-print("all passed" if check.failures == 0 else "%d failed" % check.failures)
-sys.exit(1 if check.failures else 0)
+check.exit()
 PY
