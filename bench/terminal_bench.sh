@@ -18,14 +18,14 @@ import glob, os, statistics, subprocess, sys, time
 vokar, runs, reference = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 sys.path.insert(0, sys.argv[4])
 from ptyterminal import PtyTerminal
+from ptygame import answer_queries
 
 class Pty(PtyTerminal):
     """The game on a pty that answers like a terminal without the kitty
     protocol; `t0` is when it started."""
     def __init__(self, argv, env):
         self.t0 = time.perf_counter()
-        super().__init__(argv, env=env,
-                         answer=lambda out: b"\x1b[?62;22c" if b"\x1b[c" in out else None)
+        super().__init__(argv, env=env, answer=answer_queries())
 
     def until(self, needle, seconds):
         end = time.perf_counter() + seconds

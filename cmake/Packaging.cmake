@@ -8,11 +8,75 @@
 set(VOKAR_PACKAGE_MAINTAINER "VOKAR developers <vokar@example.org>" CACHE STRING
     "The Maintainer field of the Debian package")
 
-# The changelog's date: SOURCE_DATE_EPOCH where set, so that a rebuild gives
-# the same package.
-string(TIMESTAMP VOKAR_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# The release's entry in the changelog carries the release's date, so that
+# every build of one release gives the same package.
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" date_ok "${VOKAR_RELEASE_DATE}")
+if(NOT date_ok)
+  message(FATAL_ERROR "VOKAR_RELEASE_DATE '${VOKAR_RELEASE_DATE}' is not YYYY-MM-DD")
+endif()
+math(EXPR year "${CMAKE_MATCH_1}")
+math(EXPR month "${CMAKE_MATCH_2}")
+math(EXPR day "${CMAKE_MATCH_3}")
+# The day of the week (Sakamoto's method), for the changelog's RFC 2822 date.
+set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR m0 "${month} - 1")
+list(GET offsets ${m0} offset)
+set(y ${year})
+if(month LESS 3)
+  math(EXPR y "${year} - 1")
+endif()
+math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET weekdays ${weekday} weekday_name)
+list(GET months ${m0} month_name)
+math(EXPR day2 "${day} + 100")
+string(SUBSTRING ${day2} 1 2 day2)
+set(VOKAR_PACKAGE_DATE "${weekday_name}, ${day2} ${month_name} ${year} 00:00:00 +0000")
 set(doc ${CMAKE_BINARY_DIR}/package)
 configure_file(${CMAKE_SOURCE_DIR}/data/package/changelog.in ${doc}/changelog @ONLY)
+
+# The software centres' metainfo (its id and screenshots' place are set in
+# the top CMakeLists.txt).
+# Its releases come from the changelog: each entry's version, date and items.
+file(STRINGS ${doc}/changelog changelog)
+macro(vokar_metainfo_item)
+  if(item)
+    string(REPLACE "&" "&amp;" item "${item}")
+    string(REPLACE "<" "&lt;" item "${item}")
+    string(REPLACE ">" "&gt;" item "${item}")
+    string(APPEND items "          <li>${item}</li>\n")
+  endif()
+endmacro()
+set(VOKAR_METAINFO_RELEASES "")
+set(items "")
+set(item "")
+foreach(line IN LISTS changelog)
+  if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\)")
+    set(version ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^  \\* (.*)$")
+    vokar_metainfo_item()
+    set(item "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^    +(.*)$")
+    string(APPEND item " ${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^ -- .*  [A-Za-z]+, ([0-9]+) ([A-Za-z]+) ([0-9]+) ")
+    vokar_metainfo_item()
+    list(FIND months ${CMAKE_MATCH_2} m)
+    math(EXPR m "${m} + 101")
+    string(SUBSTRING ${m} 1 2 mm)
+    math(EXPR d "${CMAKE_MATCH_1} + 100")
+    string(SUBSTRING ${d} 1 2 dd)
+    string(APPEND VOKAR_METAINFO_RELEASES
+           "    <release version=\"${version}\" date=\"${CMAKE_MATCH_3}-${mm}-${dd}\">\n"
+           "      <description>\n        <ul>\n${items}        </ul>\n      </description>\n"
+           "    </release>\n")
+    set(items "")
+    set(item "")
+  endif()
+endforeach()
+set(VOKAR_METAINFO ${CMAKE_BINARY_DIR}/install/${VOKAR_APP_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/data/vokar.metainfo.xml.in ${VOKAR_METAINFO} @ONLY)
+install(FILES ${VOKAR_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 find_program(VOKAR_GZIP gzip)
 if(VOKAR_GZIP)
   add_custom_command(OUTPUT ${doc}/changelog.gz COMMAND ${VOKAR_GZIP} -9nkf ${doc}/changelog

@@ -7,23 +7,24 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
-  xvfb xdotool x11-utils imagemagick tmux openbox
-  libncurses-dev ncurses-term xterm rxvt-unicode kitty
+  xvfb xdotool x11-utils x11-xkb-utils imagemagick tmux openbox pulseaudio pulseaudio-utils
+  libncurses-dev ncurses-term xterm rxvt-unicode kitty python3-pyte
   clang libclang-rt-14-dev clang-format clang-tidy python3
-  dpkg-dev file lintian
+  dpkg-dev file lintian appstream man-db zlib1g-dev
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(sox libx11-dev procps time)
 fi
 if [ "${1:-}" = "--web" ]; then
-  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc zlib1g-dev
             emscripten binaryen nodejs python3)
 fi
 if [ "${1:-}" = "--web-test" ]; then
   packages+=(emscripten binaryen nodejs chromium python3-websocket python3-pil)
 fi
 if [ "${1:-}" = "--play" ]; then
-  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc)
+  packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc
+            zlib1g-dev gzip)
 fi
 
 missing=()

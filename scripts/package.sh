@@ -13,7 +13,7 @@ install=0
 [ "${1:-}" = "--install" ] && install=1
 
 cmake --preset package >/dev/null
-cmake --build --preset package -j "$(nproc)" --target vokar vokar_icon_png vokar_man vokar_changelog
+cmake --build --preset package -j "$(nproc)"
 rm -f build-package/vokar_*.deb
 cpack --preset deb >/dev/null
 deb=$(ls build-package/vokar_*.deb)
@@ -30,10 +30,18 @@ check() { # WHAT COMMAND...
 check "lintian: no error, no warning" lintian --fail-on error,warning "$deb"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $1, $6}')
+app_id=$(sed -n 's/^VOKAR_APP_ID:STRING=//p' build-package/CMakeCache.txt)
 for want in '-rwxr-xr-x ./usr/games/vokar' \
   '-rw-r--r-- ./usr/share/man/man6/vokar.6.gz' \
   '-rw-r--r-- ./usr/share/applications/vokar.desktop' \
+  '-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/vokar.png' \
+  '-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/vokar.png' \
+  '-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/vokar.png' \
+  '-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/vokar.png' \
   '-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/vokar.png' \
+  '-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/vokar.png' \
+  '-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/vokar.png' \
+  "-rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml" \
   '-rw-r--r-- ./usr/share/doc/vokar/copyright' \
   '-rw-r--r-- ./usr/share/doc/vokar/changelog.gz'; do
   check "holds ${want#* }" grep -qxF -- "$want" <<<"$contents"
@@ -50,6 +58,8 @@ version=$("$unpacked/usr/games/vokar" --version | head -n 1)
 check "the program says its version ($version)" [ "$version" = "vokar $(dpkg-deb -f "$deb" Version)" ]
 check "the manual page has the same version" \
   grep -qE "^\.TH VOKAR 6 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"$version\"" <(zcat "$unpacked/usr/share/man/man6/vokar.6.gz")
+check "appstreamcli validate --no-net passes the metainfo" \
+  appstreamcli validate --no-net --pedantic "$unpacked/usr/share/metainfo/$app_id.metainfo.xml"
 check "the desktop entry starts /usr/games/vokar" \
   grep -qx 'Exec=/usr/games/vokar --window' "$unpacked/usr/share/applications/vokar.desktop"
 check "the unpacked program plays tests/e2e/first_deal.script exactly" \

@@ -5,41 +5,67 @@
 # fuzz target; the Debian package, built and linted; the web page (its
 # simulator under node, the page in headless Chromium); and clang-tidy. Each
 # native stage is a preset of CMakePresets.json.
+#
+# Each stage prints one line, its name and how long it took; its whole output
+# goes to build-logs/<stage>.log, and is printed in full when the stage fails,
+# which ends the run with the failing command's status.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-scripts/deps.sh
 jobs=$(nproc)
+logs="$here/build-logs"
+mkdir -p "$logs"
 
-echo "== build and test"
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
+# stage NAME COMMAND [ARG...]: runs COMMAND (a program or a function below)
+# with errexit on, so a stage stops at its first failing command.
+stage() {
+  local name=$1
+  shift
+  local log="$logs/$(printf '%s' "$name" | tr -c 'A-Za-z0-9' '-' | tr -s '-' | sed 's/-$//').log"
+  local start=$SECONDS status
+  set +e
+  (
+    set -e
+    "$@"
+  ) >"$log" 2>&1 </dev/null
+  status=$?
+  set -e
+  local took=$((SECONDS - start))
+  if [ "$status" -ne 0 ]; then
+    printf 'FAIL %-60s %3dm%02ds (exit status %d)\n' "$name" $((took / 60)) $((took % 60)) "$status"
+    echo "---- output of '$name' ($log):"
+    cat "$log"
+    echo "---- end of '$name'"
+    exit "$status"
+  fi
+  printf 'ok   %-60s %3dm%02ds\n' "$name" $((took / 60)) $((took % 60))
+}
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+preset_build_and_test() {
+  local preset=$1
+  shift
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs" "$@"
+  ctest --preset "$preset" -j "$jobs"
+}
 
-echo "== ThreadSanitizer: the tone queue and the audio thread"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target test_common test_sound test_audio
-ctest --preset tsan -j "$jobs"
+web_page() {
+  scripts/deps.sh --web-test
+  scripts/web.sh build
+  tests/web/run_wasm_e2e.sh build-web/wasm
+  node tests/web/worklet_test.js src/frontends/web/page/tone-worklet.js
+  /usr/bin/python3 tests/web/play_test.py build-web
+}
 
-echo "== fuzzing"
-scripts/fuzz.sh "${VOKAR_FUZZ_SECONDS:-30}"
-
-echo "== the Debian package"
-scripts/package.sh
-
-echo "== the web page: built, the simulator's scripts under node, played in headless Chromium"
-scripts/deps.sh --web-test
-scripts/web.sh build
-tests/web/run_wasm_e2e.sh build-web/wasm
-node tests/web/worklet_test.js src/frontends/web/page/tone-worklet.js
-/usr/bin/python3 tests/web/play_test.py build-web
-
-echo "== clang-tidy"
-scripts/tidy.sh "$here/build-ci"
-
-echo "== all tests passed"
+begin=$SECONDS
+stage "dependencies" scripts/deps.sh
+stage "build and test (warnings as errors)" preset_build_and_test ci
+stage "AddressSanitizer and UndefinedBehaviorSanitizer" preset_build_and_test asan
+stage "ThreadSanitizer: the tone queue and the audio thread" \
+  preset_build_and_test tsan --target test_common test_sound test_audio
+stage "fuzzing" scripts/fuzz.sh "${VOKAR_FUZZ_SECONDS:-30}"
+stage "the Debian package" scripts/package.sh
+stage "the web page: node and headless Chromium" web_page
+stage "clang-tidy" scripts/tidy.sh "$here/build-ci"
+took=$((SECONDS - begin))
+printf 'all stages passed in %dm%02ds (logs in build-logs/)\n' $((took / 60)) $((took % 60))

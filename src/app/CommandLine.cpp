@@ -18,8 +18,9 @@ void choose(Options& o, Where w, std::string_view name) {
   o.where = w;
 }
 
-// Any decimal form of 0 to 100, leading zeros too ("0100" as well as "007").
-std::optional<int> parseVolume(std::string_view s) {
+// A whole number from lo to hi in any decimal form, leading zeros too
+// ("0100" as well as "007").
+std::optional<int> parseWhole(std::string_view s, int lo, int hi) {
   if (s.empty()) return std::nullopt;
   for (char c : s)
     if (c < '0' || c > '9') return std::nullopt;
@@ -27,14 +28,19 @@ std::optional<int> parseVolume(std::string_view s) {
   if (s.size() > 3) return std::nullopt;
   int v = 0;
   for (char c : s) v = v * 10 + (c - '0');
-  if (v > 100) return std::nullopt;
+  if (v < lo || v > hi) return std::nullopt;
   return v;
 }
+
+// What a deal can hold: whole numbers from 1 to 8, for which the game's
+// arithmetic finds the same matches as exact fractions would.
+constexpr int kDealLowest = 1;
+constexpr int kDealHighest = 8;
 
 const std::array kOptions = {
     OptionInfo{
         "--window", "", "", 0, OptionGroup::Where, "in a window of its own",
-        "Play in a window of its own. Without --window, --terminal or --script, "
+        "Play in a window of its own. Without --window, --terminal, --script or --solve, "
         "the game opens a window when an X11 or Wayland display can be "
         "reached, and plays in the terminal otherwise.",
         [](Options& o, std::span<const std::string>) { choose(o, Where::Window, "--window"); }},
@@ -53,13 +59,31 @@ const std::array kOptions = {
                  o.scriptPath = v[0];
                  if (o.scriptPath.empty()) throw UsageError{"'--script' needs a file name or -"};
                }},
+    OptionInfo{"--solve", "", "A B C D", 4, OptionGroup::Where,
+               "the computer's search for the deal A B C D (1 to 8):\n"
+               "the lines the game prints, and their count",
+               "Print the lines the computer's search prints for the deal A, B, C, D "
+               "(whole numbers from 1 to 8, in the order dealt), one per match, and "
+               "then their count, without playing. The search is the game's own: it tries "
+               "36 patterns on all 24 orders of the numbers, and orders that only swap "
+               "equal numbers count as separate ways.",
+               [](Options& o, std::span<const std::string> v) {
+                 choose(o, Where::Solve, "--solve");
+                 for (std::size_t i = 0; i < o.solveDeal.size(); ++i) {
+                   const auto n = parseWhole(v[i], kDealLowest, kDealHighest);
+                   if (!n)
+                     throw UsageError{"'--solve' wants four whole numbers from 1 to 8, not '" +
+                                      quoteForMessage(v[i], 40) + "'"};
+                   o.solveDeal[i] = *n;
+                 }
+               }},
     OptionInfo{"--mute", "", "", 0, OptionGroup::Play, "no sound (the tunes keep their timing)",
                "No sound; the tunes keep their timing.",
                [](Options& o, std::span<const std::string>) { o.frontend.mute = true; }},
     OptionInfo{"--volume", "", "N", 1, OptionGroup::Play, "loudness 0 to 100 (default 60)",
                "Loudness from 0 to 100 (60 unless given).",
                [](Options& o, std::span<const std::string> v) {
-                 const auto n = parseVolume(v[0]);
+                 const auto n = parseWhole(v[0], 0, 100);
                  if (!n)
                    throw UsageError{"'--volume' wants a whole number from 0 to 100, not '" +
                                     quoteForMessage(v[0], 40) + "'"};

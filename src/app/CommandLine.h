@@ -2,6 +2,7 @@
 // help text, the manual page and the README's synopsis are all made from.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ struct Options {
   Where where = Where::Automatic;
   std::string scriptPath;
   std::string recordPath;
-  std::vector<std::string> solveNumbers;
+  std::array<int, 4> solveDeal{};
   FrontendOptions frontend;
   bool help = false;
   bool version = false;

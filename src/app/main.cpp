@@ -1,6 +1,7 @@
 // The entry point: picks the machine the game runs on (a window, the
 // terminal, or the simulator with a script) and plays one game on it.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <system_error>
 
 #include "app/CommandLine.h"
+#include "app/Solve.h"
 #include "frontends/common/BuildInfo.h"
 #include "frontends/common/FrontendOptions.h"
 #include "frontends/sim/RecordingMachine.h"
@@ -34,6 +36,23 @@
 namespace {
 
 using namespace vokar;
+
+// Below this stack limit the program would die of a fault somewhere in the
+// game, with no word said (the simulator alone was seen to need about
+// 200 KiB; the window's and the sound's libraries and their threads, whose
+// stacks the limit sizes too, more).
+constexpr rlim_t kStackNeeded = 1024 * 1024;
+
+// The one line that refuses a stack limit too small, or empty.
+std::string stackRefusal() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= kStackNeeded)
+    return {};
+  return "the stack limit is " + std::to_string(limit.rlim_cur / 1024) +
+         " KiB; the game needs at least " + std::to_string(kStackNeeded / 1024) +
+         " KiB (ulimit -s " + std::to_string(kStackNeeded / 1024) + ")";
+}
 
 constexpr int kExitUsage = 2;
 
@@ -161,8 +180,13 @@ int main(int argc, char** argv) {
     std::fputs(versionText().c_str(), stdout);
     return 0;
   }
+  if (const std::string refusal = stackRefusal(); !refusal.empty()) {
+    std::fprintf(stderr, "vokar: %s\n", refusal.c_str());
+    return 1;
+  }
   try {
     if (o.where == Where::Script) return runScript(o.scriptPath);
+    if (o.where == Where::Solve) return runSolve(o.solveDeal);
 #if VOKAR_HAVE_FRONTENDS
     return runFrontend(o);
 #else

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "frontends/common/Volume.h"
 #include "frontends/web/WebMachine.h"
 #include "game/Game.h"
 
@@ -16,6 +17,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vokar_play() {
     std::fprintf(stderr, "vokar: %s\n", e.what());
     return 1;
   }
+}
+
+// The page's volume control uses the window's own curve and default, so one
+// setting is equally loud in both.
+extern "C" EMSCRIPTEN_KEEPALIVE float vokar_volume_gain(int volume) {
+  return vokar::volumeGain(volume);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int vokar_default_volume() {
+  return vokar::kDefaultVolume;
 }
 
 int main() {

@@ -1,6 +1,8 @@
 #include "console/NumberInput.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "console/Errors.h"
 #include "console/NumberParser.h"
@@ -24,44 +26,30 @@ NumberInput::NumberInput(const Console& console)
     : machine_(console.machine), traps_(console.traps), screen_(console.screen) {}
 
 NumberInput::Action NumberInput::actionOfCode(std::uint8_t ch) {
-  switch (ch) {
-    case 2:
-      return Action::WordLeft;
-    case 3:
-      return Action::Brk;
-    case 5:
-      return Action::DeleteToEnd;
-    case 6:
-      return Action::WordRight;
-    case 7:
-    case 12:
-      return Action::Beep;
-    case 8:
-      return Action::Backspace;
-    case 9:
-      return Action::Tab;
-    case 10:
-      return Action::LineFeed;
-    case 11:
-      return Action::Home;
-    case 13:
-      return Action::Enter;
-    case 14:
-      return Action::End;
-    case 18:
-      return Action::Insert;
-    case 20:
-      return Action::KeyLabels;
-    case 21:
-    case 27:
-      return Action::ClearLine;
-    case 28:
-      return Action::Right;
-    case 29:
-      return Action::Left;
-    default:
-      return Action::Type;
-  }
+  // The control characters the line acts on; every other code is typed.
+  static constexpr auto kControls = std::to_array<std::pair<std::uint8_t, Action>>({
+      {2, Action::WordLeft},
+      {3, Action::Brk},
+      {5, Action::DeleteToEnd},
+      {6, Action::WordRight},
+      {7, Action::Beep},
+      {8, Action::Backspace},
+      {9, Action::Tab},
+      {10, Action::LineFeed},
+      {11, Action::Home},
+      {12, Action::Beep},
+      {13, Action::Enter},
+      {14, Action::End},
+      {18, Action::Insert},
+      {20, Action::KeyLabels},
+      {21, Action::ClearLine},
+      {27, Action::ClearLine},
+      {28, Action::Right},
+      {29, Action::Left},
+  });
+  for (const auto& [code, action] : kControls)
+    if (code == ch) return action;
+  return Action::Type;
 }
 
 NumberInput::Action NumberInput::actionOf(const KeyEvent& e, std::uint8_t& ch) {
@@ -70,27 +58,11 @@ NumberInput::Action NumberInput::actionOf(const KeyEvent& e, std::uint8_t& ch) {
     case Key::Char: {
       if ((e.mods & kModAlt) != 0 && isLetter(e.base)) return Action::Beep;
       std::uint8_t c = e.ch;
+      // Backends that give no character for Ctrl with punctuation; Ctrl with
+      // a letter or Space that came without its character types nothing.
       if (c == 0 && ctrl) {
-        // Backends that give no character for Ctrl with punctuation.
-        switch (e.base) {
-          case '[':
-            c = 27;
-            break;
-          case '\\':
-            c = 28;
-            break;
-          case ']':
-            c = 29;
-            break;
-          case '6':
-            c = 30;
-            break;
-          case '-':
-            c = 31;
-            break;
-          default:
-            break;
-        }
+        const std::uint8_t code = ctrlCharOf(e.base);
+        if (code >= 27 && code <= 31) c = code;
       }
       if (c == 0) return Action::None;
       ch = c;

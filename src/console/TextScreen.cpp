@@ -123,6 +123,11 @@ void TextScreen::toggleKeyLabels() {
   changed();
 }
 
+void TextScreen::togglePrinterEcho() {
+  printerEcho_ = !printerEcho_;
+  machine_.printerEchoSwitched(printerEcho_);
+}
+
 void TextScreen::echo(std::uint8_t byte) {
   if (!printerEcho_) return;
   printerByte(byte);

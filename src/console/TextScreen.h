@@ -54,7 +54,8 @@ class TextScreen {
   // One byte to the printer whatever the echo says; a printer that fails
   // raises its error.
   void printerByte(std::uint8_t byte);
-  void togglePrinterEcho() { printerEcho_ = !printerEcho_; }
+  // The player's switch (not the echo held off for a while by the game).
+  void togglePrinterEcho();
   void setPrinterEcho(bool on) { printerEcho_ = on; }
   bool printerEcho() const { return printerEcho_; }
 

@@ -78,6 +78,9 @@ class Machine : public TonePort {
   virtual void bell() = 0;
   // One byte to the printer; a printer that is missing or unready fails.
   virtual PrinterStatus printerWrite(std::uint8_t byte) = 0;
+  // The player switched the printer echo on or off: a printer reached by a
+  // name is looked up afresh for the next byte.
+  virtual void printerEchoSwitched(bool /*on*/) {}
 };
 
 }  // namespace vokar

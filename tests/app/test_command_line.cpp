@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ TEST(CommandLine, EachOptionSetsItsField) {
   EXPECT_TRUE(o.help);
   EXPECT_TRUE(o.version);
   EXPECT_EQ(parse({"--script", "-"}).scriptPath, "-");
+  const Options solve = parse({"--solve", "08", "1", "2", "003"});
+  EXPECT_EQ(solve.where, Where::Solve);
+  EXPECT_EQ(solve.solveDeal, (std::array<int, 4>{8, 1, 2, 3}));
   EXPECT_EQ(parse({}).where, Where::Automatic);
 }
 
@@ -68,6 +72,15 @@ TEST(CommandLine, BadArgumentsAreNamed) {
       {{"--printer="}, "'--printer' needs a path"},
       {{"--script", ""}, "'--script' needs a file name or -"},
       {{"--window", "--terminal"}, "'--terminal' conflicts with an earlier choice of where to run"},
+      {{"--solve", "1", "2", "3"}, "'--solve' needs A B C D"},
+      {{"--solve", "1", "2", "3", "0"}, "'--solve' wants four whole numbers from 1 to 8, not '0'"},
+      {{"--solve", "9", "2", "3", "4"}, "'--solve' wants four whole numbers from 1 to 8, not '9'"},
+      {{"--solve", "1", "2", "3", "x"}, "'--solve' wants four whole numbers from 1 to 8, not 'x'"},
+      {{"--solve=1"}, "'--solve' takes its A B C D as separate arguments"},
+      {{"--solve", "1", "2", "3", "4", "5"},
+       "stray argument '5': vokar takes options only (try --help)"},
+      {{"--solve", "1", "2", "3", "4", "--terminal"},
+       "'--terminal' conflicts with an earlier choice of where to run"},
       {{"--script", "x", "--record", "y"},
        "'--record' records the window or the terminal, not a script"},
   };

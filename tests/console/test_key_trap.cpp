@@ -304,13 +304,27 @@ TEST(Pause, EndsAtTheEventsItsKeyAllows) {
   }
 }
 
-TEST_F(TrapTest, CtrlPrintScreenTogglesTheEchoAtThePoll) {
-  tap(0, specialKey(Key::PrtSc, kModCtrl));
-  traps.pumpPending();
-  EXPECT_FALSE(screen.printerEcho());
-  traps.pollKeys();
-  EXPECT_TRUE(screen.printerEcho());
+TEST(TrapEcho, CtrlPrintScreenTogglesTheEchoAtThePollAndTellsTheMachine) {
+  // The machine hears of the player's switches only, so that a printer
+  // reached by a name can be looked up afresh.
+  struct EchoMachine : VirtualMachine {
+    std::vector<bool> switches;
+    void printerEchoSwitched(bool on) override { switches.push_back(on); }
+  } vm;
+  TextScreen screen{vm};
+  KeyTrap traps{vm, screen};
+  for (bool want : {true, false}) {
+    KeyEvent e = specialKey(Key::PrtSc, kModCtrl);
+    vm.queueKey(0, e);
+    e.press = false;
+    vm.queueKey(0, e);
+    traps.pumpPending();
+    EXPECT_NE(screen.printerEcho(), want) << "switched before the poll";
+    traps.pollKeys();
+    EXPECT_EQ(screen.printerEcho(), want);
+  }
   EXPECT_FALSE(traps.takeBufferedKey().has_value());
+  EXPECT_EQ(vm.switches, (std::vector<bool>{true, false}));
 }
 
 TEST_F(TrapTest, BufferKeepsKeysInOrderAndSkipsModifiers) {

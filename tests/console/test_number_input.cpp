@@ -67,6 +67,7 @@ TEST(NumberInput, EditingKeysShapeTheLine) {
       {"123{Esc}4", "4"},
       {"123{^U}4", "4"},
       {"123{^[}4", "4"},
+      {"123{C-[}4", "4"},
       {"12 34{C-Left}9", "12 94"},
       {"12 34{C-Left}{C-Left}9", "92 34"},
       {"123{Left}{C-Left}9", "923"},
@@ -80,6 +81,7 @@ TEST(NumberInput, EditingKeysShapeTheLine) {
       {"1{^J}2", "12"},
       {"1{C-Enter}2", "12"},
       {"{^A}{^Z}{C-6}{C--}", "\x01\x1A\x1E\x1F"},  // shown as glyphs
+      {"1{C-a}{C- }2", "12"},                      // no character came with them
       {"1{F1}{F2}{F11}{F12}{Shift}{A-1}2", "12"},
       {"1{Up}{Down}{PgUp}{PgDn}{C-Home}{C-PgDn}{S-Tab}{^G}{^L}{A-x}{S-F1}{C-F2}{A-F3}2", "12", 13},
       // Only the combinations listed beep; the rest are keys that mean nothing.

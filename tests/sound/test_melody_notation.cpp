@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ParamName.h"
 #include "console/Errors.h"
 #include "sound/MelodyFixture.h"
 
@@ -109,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotationCase{"o;a", {{262, 110, kNote}, kQuarterGap}},
         NotationCase{"n;", {{300, 0, kNote}}}, NotationCase{"p;", {}},
         // Settings only, and nothing at all.
-        NotationCase{"", {}}, NotationCase{"o3", {}}, NotationCase{"t200mbmfl2", {}}));
+        NotationCase{"", {}}, NotationCase{"o3", {}}, NotationCase{"t200mbmfl2", {}}),
+    namedBy([](const NotationCase& c) { return std::string_view(c.text); }));
 
 // Every fault of the notation stops with "Illegal function call".
 class NotationFault : public MelodyFixture, public ::testing::WithParamInterface<const char*> {};
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, NotationFault,
                              // The accidentals that name no black key.
                              "b#", "b+", "c-", "e#", "e+", "f-", "B #",
                              // M at the end or with anything but N, L, S, F, B.
-                             "m", "mx", "m1", "m ", "mm"));
+                             "m", "mx", "m1", "m ", "mm"),
+                         namedBy([](const char* text) { return std::string_view(text); }));
 
 // Nothing after the fault runs; what came before it stays done and queued.
 struct FaultCase {
@@ -191,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"p4b#c", 1,
                   settingsWith(120, 4, 4, Articulation::Normal, MelodyMode::Foreground)},
         FaultCase{"msc=c", 2,
-                  settingsWith(120, 4, 4, Articulation::Staccato, MelodyMode::Foreground)}));
+                  settingsWith(120, 4, 4, Articulation::Staccato, MelodyMode::Foreground)}),
+    namedBy([](const FaultCase& c) { return std::string_view(c.text); }));
 
 using Settings = MelodyFixture;
 

@@ -28,6 +28,10 @@ struct Reference {
   int ticks;
 };
 
+void PrintTo(const Reference& r, std::ostream* os) {
+  *os << "string " << r.string;
+}
+
 class ReferenceTimings : public MelodyFixture, public ::testing::WithParamInterface<Reference> {};
 
 TEST_P(ReferenceTimings, ItemsAndTicksOfEachString) {
@@ -43,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(GameStrings, ReferenceTimings,
                          ::testing::Values(Reference{0, 0, 0}, Reference{1, 16, 2390},
                                            Reference{2, 14, 2390}, Reference{3, 16, 2389},
                                            Reference{4, 13, 2390}, Reference{5, 14, 2393},
-                                           Reference{6, 19, 2383}, Reference{7, 18, 2386}));
+                                           Reference{6, 19, 2383}, Reference{7, 18, 2386}),
+                         [](const auto& info) {
+                           std::string name = "String";
+                           name += std::to_string(info.param.string);
+                           return name;
+                         });
 
 class Tunes : public MelodyFixture {
  protected:
@@ -324,7 +333,9 @@ TEST_P(Silence, DropsTheQueueAndStopsTheToneAtOnce) {
   EXPECT_EQ(vm.tones()[1].start, start + kTick);
 }
 
-INSTANTIATE_TEST_SUITE_P(DirectOrAsEndStep, Silence, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DirectOrAsEndStep, Silence, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "AsEndStep" : "Direct");
+});
 
 }  // namespace
 }  // namespace vokar::test

@@ -8,6 +8,7 @@ import re
 import select
 import struct
 import subprocess
+import sys
 import termios
 import time
 
@@ -93,3 +94,8 @@ class Checks:
         print(("ok: " if ok else "FAIL: ") + what)
         if not ok:
             self.failures += 1
+
+    def exit(self):
+        """Says how the run went and ends it with its status."""
+        print("all passed" if self.failures == 0 else "%d failed" % self.failures)
+        sys.exit(1 if self.failures else 0)

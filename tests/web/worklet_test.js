@@ -2,7 +2,9 @@
 // AudioWorkletGlobalScope gives: a tune's changes placed on their exact
 // samples, each note at its pitch, steps that never overshoot, edges spread
 // over two samples, silence (and no offset) at rest, the beep,
-// and a late change applied at once and logged as late.
+// and a late change applied at once and logged as late; beeps that come
+// together or during one another each sounding whole, idle said once, and
+// the volume's gain.
 //   node worklet_test.js tone-worklet.js
 'use strict';
 const fs = require('fs');
@@ -15,7 +17,9 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-function load(rate) {
+const GAIN = 0.0389;  // about the window's default
+
+function load(rate, gain = GAIN) {
   let Processor = null;
   const posted = [];
   const scope = {
@@ -25,9 +29,10 @@ function load(rate) {
   };
   vm.createContext(scope);
   vm.runInContext(fs.readFileSync(process.argv[2], 'utf8'), scope);
-  const p = new Processor();
+  const p = new Processor({processorOptions: {gain}});
   let seq = 0;
   return {
+    posted, scope,
     send(m) { m.seq = ++seq; p.port.onmessage({data: m}); },
     // Renders `n` samples in blocks of 128, as the audio thread does.
     render(n) {
@@ -87,13 +92,13 @@ for (const rate of [48000, 44100]) {
           rate + ' Hz: note ' + (i + 1) + ' sounds at ' + hz.toFixed(1) + ' Hz (' + want.toFixed(1) + ')');
   }
   const peak = out.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
-  check(peak > 0.08 && peak <= 0.09 + 1e-6, rate + ' Hz: steps never overshoot the level (peak ' +
+  check(peak > GAIN * 0.9 && peak <= GAIN + 1e-6, rate + ' Hz: steps never overshoot the level (peak ' +
         peak.toFixed(4) + ')');
   // Band-limited: no sample jumps by the whole step; a naive square wave's
-  // edges jump 2 x 0.09 within one sample.
+  // edges jump twice the gain within one sample.
   let worst = 0;
   for (let s = run + 1; s < starts[2]; ++s) worst = Math.max(worst, Math.abs(out[s] - out[s - 1]));
-  check(worst < 0.18 * 0.99 && worst > 0.05, rate + ' Hz: edges spread over two samples (largest step ' +
+  check(worst < 2 * GAIN * 0.99 && worst > GAIN / 2, rate + ' Hz: edges spread over two samples (largest step ' +
         worst.toFixed(4) + ')');
   check(out.slice(starts[2] + 2).every((v) => v === 0) && end > starts[2],
         rate + ' Hz: silent and at rest from the gap on');
@@ -115,5 +120,94 @@ for (const rate of [48000, 44100]) {
   const late = w.log().items.pop();
   check(late.late && late.frame > late.run, rate + ' Hz: a late change is played at once and logged late');
 }
+// Beeps, counted from the samples themselves: a beep is a stretch of sound
+// with no silence longer than a cycle of 800 Hz inside it.
+function bursts(out, rate) {
+  const found = [];
+  let from = -1, quiet = 0;
+  for (let s = 0; s < out.length; ++s) {
+    if (out[s] !== 0) {
+      if (from < 0) from = s;
+      quiet = 0;
+    } else if (from >= 0 && ++quiet > rate / 800) {
+      found.push([from, s - quiet + 1]);
+      from = -1;
+    }
+  }
+  if (from >= 0) found.push([from, out.length]);
+  return found;
+}
+
+for (const rate of [48000, 44100]) {
+  const quarter = Math.floor(rate / 4);
+  const whole = (b) => Math.abs(b[1] - b[0] - quarter) <= 2;
+  // name, the beeps' times on the game clock (ms), sent in one go; the
+  // starts wanted, in samples from the first
+  const cases = [
+    ['asked apart, delivered together (a context waking late)', [0, 400, 800, 1200],
+     [0, 0.4, 0.8, 1.2].map((t) => Math.round(t * rate))],
+    ['asked during one another: each follows the last after a rest', [0, 100],
+     [0, quarter + Math.round(0.05 * rate)]],
+    ['a held key, 30 a second: those lagging more than 0.6 s are dropped',
+     Array.from({length: 15}, (_, i) => i * 33),
+     [0, 1, 2, 3].map((i) => i * (quarter + Math.round(0.05 * rate)))],
+  ];
+  for (const [name, times, want] of cases) {
+    const w = load(rate);
+    for (const at of times) w.send({type: 'beep', at: 5000 + at});
+    const out = w.render(rate * 3);
+    const got = bursts(out, rate);
+    const starts = got.map((b) => b[0] - got[0][0]);
+    const logged = w.log().beeps;
+    check(got.length === want.length && got.every(whole) &&
+          starts.every((s, i) => Math.abs(s - want[i]) <= 2) &&
+          logged.length === want.length && logged.every((b) => b.samples === quarter),
+          rate + ' Hz beeps ' + name + ': ' + got.length + ' of a quarter second (' +
+          got.map((b) => b[1] - b[0]).join(', ') + ' samples) at ' + starts.join(', '));
+  }
+  // One beep at a time, the next asked for after the last has ended: each
+  // sounds at once.
+  {
+    const w = load(rate);
+    w.send({type: 'beep', at: 0});
+    const first = w.render(rate / 2);
+    w.send({type: 'beep', at: 500});
+    const second = w.render(rate / 2);
+    check(bursts(first, rate).length === 1 && bursts(second, rate).length === 1 &&
+          bursts(second, rate)[0][0] === 0 && whole(bursts(second, rate)[0]),
+          rate + ' Hz: a beep after silence starts with the next sample');
+  }
+}
+
+// Idle: said once after a second of silence, and again only after something
+// has been asked for since (the page suspends the context on it).
+{
+  const w = load(48000);
+  w.send({type: 'beep', at: 0});
+  w.render(48000 * 3);
+  const idles = () => w.posted.filter((m) => m.type === 'idle');
+  const once = idles().length;
+  w.send({type: 'wake'});
+  w.render(48000 * 2);
+  check(once === 1 && idles().length === 2 && idles()[1].seq === 2,
+        'idle is said once per quiet spell, with the last message\'s number (' +
+        idles().map((m) => m.seq).join(', ') + ')');
+}
+
+// The volume: the page sets the gain; 'quiet' silences at once.
+{
+  const w = load(48000, 0.25);
+  w.send({type: 'beep', at: 0});
+  const loud = w.render(4800).reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  w.send({type: 'gain', gain: 0.01});
+  const soft = w.render(4800).reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  w.send({type: 'quiet'});
+  const after = w.render(4800);
+  check(Math.abs(loud - 0.25) < 0.01 && Math.abs(soft - 0.01) < 0.001 &&
+        after.slice(1).every((v) => v === 0),
+        'the gain sets the peak (' + loud.toFixed(3) + ', then ' + soft.toFixed(4) +
+        ') and quiet silences the beep at once');
+}
+
 console.log('worklet test: ' + (failures ? failures + ' failed' : 'passed'));
 process.exit(failures ? 1 : 0);

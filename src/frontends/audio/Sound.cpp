@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 #include "frontends/audio/QuietStderr.h"
@@ -14,7 +12,6 @@ namespace vokar {
 
 namespace {
 
-constexpr float kFullVolumeGain = 0.25f;
 // How long the program's end waits for the audio device to close.
 constexpr Clocks kEndPatience = kClocksPerSecond / 25;
 
@@ -38,16 +35,6 @@ std::string silentNotice(const char* why) {
 }
 
 }  // namespace
-
-double volumeDecibels(int volume) {
-  constexpr double kRangeDb = 40.0;
-  return -kRangeDb * (100 - std::clamp(volume, 1, 100)) / 99.0;
-}
-
-float volumeGain(int volume) {
-  if (volume <= 0) return 0.0f;
-  return static_cast<float>(kFullVolumeGain * std::pow(10.0, volumeDecibels(volume) / 20.0));
-}
 
 Sound::Sound(const RealClock& clock, const FrontendOptions& options, const AudioRequest& request)
     : clock_(clock), request_(request), gain_(volumeGain(options.volume)) {}

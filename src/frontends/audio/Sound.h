@@ -25,6 +25,7 @@
 #include "frontends/common/ClockTicker.h"
 #include "frontends/common/FrontendOptions.h"
 #include "frontends/common/RealClock.h"
+#include "frontends/common/Volume.h"
 #include "platform/Machine.h"
 
 namespace vokar {
@@ -38,15 +39,6 @@ struct AudioRequest {
   // How long the device stays open with nothing sounding.
   Clocks idleClose = kClocksPerSecond;
 };
-
-// The peak of one square wave at `volume` (0-100), as a fraction of full scale.
-// Loudness in decibels is a straight line in the setting, so equal steps
-// sound equal: 100 is the loudest (a quarter of full scale, so the tone and
-// the beep together stay at half of it), every step below is 40/99 dB
-// quieter, and 1 lies 40 dB under 100. 0 is silence.
-float volumeGain(int volume);
-// The same, in decibels relative to volume 100.
-double volumeDecibels(int volume);
 
 class Sound {
  public:

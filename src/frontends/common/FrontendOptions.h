@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "frontends/common/Volume.h"
+
 namespace vokar {
 
 struct FrontendOptions {
-  int volume = 60;  // 0-100
+  int volume = kDefaultVolume;  // 0-100
   bool mute = false;
   std::string printerPath;  // empty: no printer attached
   bool fullscreen = false;

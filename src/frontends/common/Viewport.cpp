@@ -24,7 +24,7 @@ int roundedDiv(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-Viewport fitViewport(int windowW, int windowH) {
+Viewport fitViewport(int windowW, int windowH, NarrowFit narrow) {
   Viewport v;
   if (windowW <= 0 || windowH <= 0) return v;
   const int maxCellW = windowW / kCols;
@@ -47,7 +47,8 @@ Viewport fitViewport(int windowW, int windowH) {
     v.cellW = std::clamp(roundedDiv(std::int64_t{v.cellH} * kRows * kAspectWidth,
                                     std::int64_t{kCols} * kAspectHeight),
                          1, maxCellW);
-  } else if (std::int64_t{maxCellW} * kCols * 20 >= std::int64_t{windowW} * 19) {
+  } else if (narrow == NarrowFit::WholeCells ||
+             std::int64_t{maxCellW} * kCols * 20 >= std::int64_t{windowW} * 19) {
     v.cellW = maxCellW;
     v.cellH = std::clamp(roundedDiv(std::int64_t{v.cellW} * kCols * kAspectHeight,
                                     std::int64_t{kRows} * kAspectWidth),

@@ -8,11 +8,12 @@
 // every column, at any size, and stays sharp (no smoothing). Where a cell is a
 // whole multiple of 8 x 14 this is plain whole-pixel scaling; otherwise some
 // glyph pixels are one window pixel wider or taller than others, the same
-// ones in every cell. Whole cells cost at most one cell of the picture's size,
-// less than 5 % from 640 x 480 up. The one exception: a window narrower than
-// 4:3 and under 1600 pixels wide would lose more than that to whole cell
-// widths, so there the columns are spread over the whole width (rows stay
-// whole).
+// ones in every cell. Whole cells cost less than one cell of the window's
+// limiting side: under 5 % of the height from 640 x 480 up; in a window
+// narrower than 4:3 up to 79 columns of pixels go to the black bars (8 % of
+// a 1000 pixels wide window). A caller that would rather fill such a width
+// (a phone's narrow screen) may spread the columns over all of it instead,
+// where whole cells would lose more than 5 %; rows stay whole.
 #pragma once
 
 #include <cstdint>
@@ -34,14 +35,16 @@ struct Viewport {
   int x = 0, y = 0, w = 0, h = 0;  // the picture's rectangle in the window
   // For every column and row of the rectangle, the frame pixel it shows.
   std::vector<std::uint16_t> srcX, srcY;
-  // The window pixels of one cell; 0 where the cells are not whole (the
-  // columns of a narrow window, or a window too small for one pixel a cell).
+  // The window pixels of one cell; 0 where the cells are not whole (spread
+  // columns, or a window too small for one pixel a cell).
   int cellW = 0, cellH = 0;
 
   bool operator==(const Viewport&) const = default;
 };
 
-Viewport fitViewport(int windowW, int windowH);
+enum class NarrowFit { WholeCells, SpreadColumns };
+
+Viewport fitViewport(int windowW, int windowH, NarrowFit narrow = NarrowFit::WholeCells);
 
 // The whole scale of 640 x 480 a new window opens at on a desktop whose
 // usable area is `usableW` x `usableH`: the largest whose area is at most two

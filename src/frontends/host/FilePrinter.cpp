@@ -50,6 +50,11 @@ FilePrinter::~FilePrinter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void FilePrinter::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 PrinterStatus FilePrinter::fail(PrinterStatus status, const std::string& why) {
   failed_ = status;
   failure_ = path_.empty() ? "printer: " + why : "printer '" + path_ + "': " + why;

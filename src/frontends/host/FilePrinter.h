@@ -28,6 +28,9 @@ class FilePrinter {
   // take the byte (a directory, no such folder, no permission, a full disk)
   // fails with an I/O error. After a failure every byte fails the same way.
   PrinterStatus write(std::uint8_t byte);
+  // Lets go of the file: the next byte opens the path again, whatever it
+  // names by then (a file replaced, removed, a folder in its place).
+  void close();
 
   // Why the printer failed, once: for standard error after the screen is
   // given back. Empty while it has not failed.

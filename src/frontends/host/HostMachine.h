@@ -25,6 +25,7 @@ class HostMachine : public Machine {
   Clocks now() override { return clock_.now(); }
   TimeOfDay timeOfDay() override { return RealClock::timeOfDay(); }
   PrinterStatus printerWrite(std::uint8_t byte) override { return printer_.write(byte); }
+  void printerEchoSwitched(bool /*on*/) override { printer_.close(); }
   std::string deferredNotice() const override;
 
   void attachTicker(ToneTicker* ticker) override;

@@ -43,6 +43,7 @@ class RecordingMachine : public Machine {
   std::string deferredNotice() const override { return inner_.deferredNotice(); }
   void bell() override { inner_.bell(); }
   PrinterStatus printerWrite(std::uint8_t byte) override;
+  void printerEchoSwitched(bool on) override { inner_.printerEchoSwitched(on); }
   void attachTicker(ToneTicker* ticker) override { inner_.attachTicker(ticker); }
   void tickerStarted() override { inner_.tickerStarted(); }
   void syncTicker() override { inner_.syncTicker(); }

@@ -220,7 +220,13 @@ std::optional<Key> keyOfName(std::string_view name) {
 
 // The name of a key that is not a character key.
 std::string nameOfKey(Key key) {
-  if (const int n = functionKeyNumber(key); n != 0) return "F" + std::to_string(n);
+  if (const int n = functionKeyNumber(key); n != 0) {
+    // Appended, not prepended to a temporary: GCC 12 at -O3 takes a one-letter
+    // literal put before a temporary string for an overlapping copy.
+    std::string name = "F";
+    name += std::to_string(n);
+    return name;
+  }
   for (const NamedKey& k : kNames)
     if (k.key == key && !k.name.empty() && k.key != Key::Char) return std::string(k.name);
   return {};
@@ -545,7 +551,10 @@ struct ScriptReader {
 namespace {
 
 std::string quoted(std::string_view s) {
-  return "'" + quoteForMessage(s) + "'";
+  std::string q = "'";
+  q += quoteForMessage(s);
+  q += '\'';
+  return q;
 }
 
 void readType(ScriptReader& r, const ScriptArgs& a) {

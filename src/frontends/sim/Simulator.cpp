@@ -43,7 +43,10 @@ void dumpColors(VirtualMachine& vm, std::ostream& out) {
     text += '\n';
   }
   text += "palette";
-  for (std::uint8_t p : m.palette) text += " " + std::to_string(p);
+  for (std::uint8_t p : m.palette) {
+    text += ' ';
+    text += std::to_string(p);
+  }
   text += '\n';
   out << text;
 }

@@ -1,5 +1,6 @@
 #include "frontends/terminal/KeyDecoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "frontends/common/Cp437.h"
@@ -19,25 +20,7 @@ constexpr long kNumLock = 57360;
 constexpr long kPrintScreen = 57361;
 constexpr long kPauseKey = 57362;
 constexpr long kKp0 = 57399;
-constexpr long kKp9 = 57408;
-constexpr long kKpDecimal = 57409;
-constexpr long kKpDivide = 57410;
-constexpr long kKpMultiply = 57411;
-constexpr long kKpSubtract = 57412;
-constexpr long kKpAdd = 57413;
 constexpr long kKpEnter = 57414;
-constexpr long kKpEqual = 57415;
-constexpr long kKpSeparator = 57416;
-constexpr long kKpLeft = 57417;
-constexpr long kKpRight = 57418;
-constexpr long kKpUp = 57419;
-constexpr long kKpDown = 57420;
-constexpr long kKpPageUp = 57421;
-constexpr long kKpPageDown = 57422;
-constexpr long kKpHome = 57423;
-constexpr long kKpEnd = 57424;
-constexpr long kKpInsert = 57425;
-constexpr long kKpDelete = 57426;
 constexpr long kLeftShift = 57441;
 constexpr long kLeftControl = 57442;
 constexpr long kLeftAlt = 57443;
@@ -229,7 +212,7 @@ struct ProtocolKey {
   char keypadChar;  // the keypad's character, where the key is one
   bool keypad;
 };
-constexpr std::array<ProtocolKey, 38> kProtocolKeys{{
+constexpr std::array<ProtocolKey, 11> kLockAndModifierKeys{{
     {kCapsLock, Key::CapsLock, 0, false},
     {kScrollLock, Key::ScrollLock, 0, false},
     {kNumLock, Key::NumLock, 0, false},
@@ -241,34 +224,28 @@ constexpr std::array<ProtocolKey, 38> kProtocolKeys{{
     {kRightControl, Key::Ctrl, 0, false},
     {kLeftAlt, Key::Alt, 0, false},
     {kRightAlt, Key::Alt, 0, false},
-    {kKp0, Key::Char, '0', true},
-    {kKp0 + 1, Key::Char, '1', true},
-    {kKp0 + 2, Key::Char, '2', true},
-    {kKp0 + 3, Key::Char, '3', true},
-    {kKp0 + 4, Key::Char, '4', true},
-    {kKp0 + 5, Key::Char, '5', true},
-    {kKp0 + 6, Key::Char, '6', true},
-    {kKp0 + 7, Key::Char, '7', true},
-    {kKp0 + 8, Key::Char, '8', true},
-    {kKp9, Key::Char, '9', true},
-    {kKpDecimal, Key::Char, '.', true},
-    {kKpDivide, Key::Char, '/', true},
-    {kKpMultiply, Key::Char, '*', true},
-    {kKpSubtract, Key::Char, '-', true},
-    {kKpAdd, Key::Char, '+', true},
-    {kKpEqual, Key::Char, '=', true},
-    {kKpSeparator, Key::Char, ',', true},
-    {kKpLeft, Key::Left, 0, true},
-    {kKpRight, Key::Right, 0, true},
-    {kKpUp, Key::Up, 0, true},
-    {kKpDown, Key::Down, 0, true},
-    {kKpPageUp, Key::PgUp, 0, true},
-    {kKpPageDown, Key::PgDn, 0, true},
-    {kKpHome, Key::Home, 0, true},
-    {kKpEnd, Key::End, 0, true},
-    {kKpInsert, Key::Ins, 0, true},
-    {kKpDelete, Key::Del, 0, true},
 }};
+
+// The keypad's codes run in one block from its 0: the keys that type a
+// character (Enter, a 0 here, is decoded on its own), then its cursor keys.
+constexpr std::string_view kKeypadCodeChars{"0123456789./*-+\0=,", 18};
+constexpr std::array kKeypadCursorKeys{Key::Left, Key::Right, Key::Up,  Key::Down, Key::PgUp,
+                                       Key::PgDn, Key::Home,  Key::End, Key::Ins,  Key::Del};
+
+constexpr auto kProtocolKeys = [] {
+  std::array<ProtocolKey,
+             kLockAndModifierKeys.size() + kKeypadCodeChars.size() - 1 + kKeypadCursorKeys.size()>
+      keys{};
+  std::size_t n = 0;
+  for (const ProtocolKey& k : kLockAndModifierKeys) keys[n++] = k;
+  long code = kKp0;
+  for (const char c : kKeypadCodeChars) {
+    if (c != 0) keys[n++] = {code, Key::Char, c, true};
+    ++code;
+  }
+  for (const Key k : kKeypadCursorKeys) keys[n++] = {code++, k, 0, true};
+  return keys;
+}();
 
 // st's own forms outside keypad-transmit mode: editing commands of its
 // screen in place of the numbered keys (its keypad-transmit forms are the
@@ -631,6 +608,13 @@ KeyDecoder::Parse KeyDecoder::escapeEscape(std::size_t& i, DecodedInput& out) {
     e.mods |= kModAlt;
     if (e.key == Key::Char) e.ch = 0;  // Alt with a character key types nothing
   }
+  // A character with no key of its own on the PC keyboard is left with
+  // nothing at all under Alt: no key, as when the terminal reports Alt itself.
+  const auto keyless = [](const KeyEvent& e) {
+    return e.key == Key::Char && e.ch == 0 && e.base == 0;
+  };
+  const auto from = out.keys.begin() + static_cast<std::ptrdiff_t>(first);
+  out.keys.erase(std::remove_if(from, out.keys.end(), keyless), out.keys.end());
   i = j;
   return Parse::Done;
 }

@@ -16,15 +16,23 @@ namespace {
 
 // Into the game's screen: the alternate screen, no cursor, no automatic
 // wrap at the right edge (a cell in column 80 must not scroll anything),
-// pasted text marked as such.
-constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[0m\x1b[2J";
+// pasted text marked as such, Alt with a key sent as Esc before it (xterm
+// and mlterm send the key's character with its top bit set otherwise, which
+// cannot be told from a typed accented letter).
+constexpr std::string_view kEnter =
+    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[0m\x1b[2J";
 // And back out: the keyboard flags are popped while still on the alternate
 // screen, which has a stack of its own.
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
 // The cursor is shown on both screens: some terminals keep its visibility
 // per screen. Its shape is left alone: the game never changes it, and no
 // sequence means "the user's own shape" in every terminal.
-constexpr std::string_view kLeave = "\x1b[?2004l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[?25h";
+constexpr std::string_view kLeave =
+    "\x1b[?1036l\x1b[?2004l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[?25h";
+// Where there is no alternate screen (the Linux console), the end clears the
+// screen and homes the cursor, as the game's own end does, so that nothing of
+// the game stays under the shell's prompt.
+constexpr std::string_view kClearMain = "\x1b[H\x1b[2J";
 
 // What a signal handler may need to give the terminal back with. Filled in
 // by the game's thread before it is armed; read only by the handlers.
@@ -33,7 +41,7 @@ struct Emergency {
   int inFd = -1;
   int outFd = -1;
   termios modes{};
-  std::array<char, 96> bytes{};
+  std::array<char, 128> bytes{};
   std::size_t length = 0;
   int heldFile = -1;
   int realStderr = -1;
@@ -42,13 +50,19 @@ Emergency g_emergency;
 
 int g_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_quit = 0;
+volatile std::sig_atomic_t g_stop = SIGTSTP;  // the stop asked for last
+volatile std::sig_atomic_t g_continued = 0;
 
 // Every signal whose default is to end the program: each ends the game in
 // order. The real-time signals are added when the handlers are installed.
-constexpr std::array<int, 14> kQuitSignals{SIGTERM, SIGHUP,  SIGINT,    SIGQUIT,  SIGUSR1,
-                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,
-                                           SIGXFSZ, SIGPOLL, SIGPWR,    SIGSTKFLT};
-constexpr std::array<int, 3> kNoticeSignals{SIGWINCH, SIGTSTP, SIGCONT};
+// SIGPIPE too: the terminal is no pipe, so it comes only from outside (or
+// from a standard error that is a closed pipe), and ends the game in order.
+constexpr std::array<int, 15> kQuitSignals{SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                           SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,    SIGSTKFLT};
+// The stops that can be caught: each gives the terminal back first.
+constexpr std::array<int, 3> kStopSignals{SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::array<int, 2> kNoticeSignals{SIGWINCH, SIGCONT};
 constexpr std::array<int, 7> kFaultSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
                                            SIGILL,  SIGTRAP, SIGSYS};
 std::array<struct sigaction, 65> g_previous{};
@@ -116,12 +130,60 @@ void onQuit(int sig) {
 
 void onNotice(int sig) {
   const int savedErrno = errno;
-  notify(sig == SIGWINCH  ? TerminalSignal::Resize
-         : sig == SIGTSTP ? TerminalSignal::Suspend
-                          : TerminalSignal::Resume);
+  if (sig == SIGWINCH) {
+    notify(TerminalSignal::Resize);
+  } else if (sig == SIGCONT) {
+    g_continued = 1;
+    notify(TerminalSignal::Resume);
+  } else {
+    g_stop = sig;
+    notify(TerminalSignal::Suspend);
+  }
   errno = savedErrno;
 }
 
+void onContinue(int /*sig*/) {
+  g_continued = 1;
+}
+
+// Stops with `sig` (its default action) until continued in the foreground.
+// False when the stop cannot happen (the signal is ignored, or the process
+// group is orphaned, where the kernel drops it) and the terminal is still
+// another job's.
+bool stopUntilForeground(int fd, int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction cont {};
+  cont.sa_handler = onContinue;
+  sigemptyset(&cont.sa_mask);
+  struct sigaction oldSig {};
+  struct sigaction oldTtin {};
+  struct sigaction oldCont {};
+  ::sigaction(sig, nullptr, &oldSig);
+  ::sigaction(SIGTTIN, nullptr, &oldTtin);
+  ::sigaction(SIGCONT, &cont, &oldCont);
+  // A stop that was ignored when the program started stays ignored: the
+  // raise below then returns at once and says so.
+  if (oldSig.sa_handler != SIG_IGN) ::sigaction(sig, &dfl, nullptr);
+  if (oldTtin.sa_handler != SIG_IGN) ::sigaction(SIGTTIN, &dfl, nullptr);
+  const int first = sig;
+  bool ok = true;
+  for (;;) {
+    g_continued = 0;
+    ::raise(sig);  // stops here until continued
+    if (TerminalGuard::inForeground(fd)) break;
+    if (!g_continued) {
+      ok = false;
+      break;
+    }
+    sig = SIGTTIN;  // continued in the background: wait for the foreground
+  }
+  ::sigaction(SIGCONT, &oldCont, nullptr);
+  ::sigaction(SIGTTIN, &oldTtin, nullptr);
+  ::sigaction(first, &oldSig, nullptr);
+  return ok;
+}
 }  // namespace
 }  // namespace vokar
 
@@ -198,6 +260,7 @@ std::string TerminalGuard::leaveBytes() const {
   std::string bytes;
   if (kittyFlags_ != 0) bytes += kPopKeyboard;
   bytes += kLeave;
+  if (!alternateScreen_) bytes += kClearMain;
   if (cursorStyle_ >= 0) bytes += "\x1b[" + std::to_string(cursorStyle_) + " q";
   return bytes;
 }
@@ -234,14 +297,14 @@ void TerminalGuard::reassertRaw() {
   ::tcsetattr(in_, TCSANOW, &raw);
 }
 
-bool TerminalGuard::take(const std::string& first) {
+bool TerminalGuard::take(const std::string& first, const std::string& then) {
   if (!saved_) return false;
   if (taken_) return true;
   reassertRaw();
   holdStderr();
   taken_ = true;
   armEmergency();
-  write(first + std::string(kEnter));
+  write(first + std::string(kEnter) + then);
   return true;
 }
 
@@ -268,6 +331,8 @@ bool TerminalGuard::write(const std::string& bytes) {
   while (n > 0) {
     const ssize_t w = ::write(out_, p, n);
     if (w < 0) {
+      // Interrupted by SIGTTOU: the terminal is another job's now.
+      if (errno == EINTR && !inForeground(out_)) return false;
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
         pollfd pfd{out_, POLLOUT, 0};
@@ -291,7 +356,8 @@ bool TerminalGuard::installSignals() {
   for (int s : kQuitSignals) ok = install(s, onQuit, true) && ok;
   for (int s = SIGRTMIN; s <= SIGRTMAX && s < static_cast<int>(g_installed.size()); ++s)
     ok = install(s, onQuit, true) && ok;
-  for (int s : kNoticeSignals) ok = install(s, onNotice, s == SIGTSTP) && ok;
+  for (int s : kStopSignals) ok = install(s, onNotice, true) && ok;
+  for (int s : kNoticeSignals) ok = install(s, onNotice, false) && ok;
   for (int s : kFaultSignals) ok = install(s, onFault, false) && ok;
   if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(emergencyRestore);
   signalsInstalled_ = true;
@@ -322,15 +388,20 @@ void TerminalGuard::clearQuitSignal() {
   g_quit = 0;
 }
 
-void TerminalGuard::suspendSelf() {
+void TerminalGuard::suspendSelf(int sig) {
   giveBack();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction mine {};
-  ::sigaction(SIGTSTP, &dfl, &mine);
-  ::raise(SIGTSTP);  // stops here until continued
-  ::sigaction(SIGTSTP, &mine, nullptr);
+  stopUntilForeground(in_, sig != 0 ? sig : static_cast<int>(g_stop));
+}
+
+bool TerminalGuard::inForeground(int fd) {
+  const pid_t group = ::tcgetpgrp(fd);
+  // No controlling terminal to share: nothing to wait for.
+  return group < 0 || group == ::getpgrp();
+}
+
+bool TerminalGuard::awaitForeground(int fd) {
+  if (inForeground(fd)) return true;
+  return stopUntilForeground(fd, SIGTTIN);
 }
 
 }  // namespace vokar

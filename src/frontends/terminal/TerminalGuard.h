@@ -15,13 +15,16 @@ enum class TerminalSignal : unsigned char {
   None = 0,
   Quit,     // every terminating signal (SIGTERM, SIGHUP, SIGINT, ...): end in order
   Resize,   // SIGWINCH
-  Suspend,  // SIGTSTP
+  Suspend,  // SIGTSTP, SIGTTIN, SIGTTOU
   Resume,   // SIGCONT
 };
 
 class TerminalGuard {
  public:
-  TerminalGuard(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  // `alternateScreen`: the terminal has one (terminfo's smcup); without it
+  // the way out clears the screen.
+  TerminalGuard(int inFd, int outFd, bool alternateScreen = true)
+      : in_(inFd), out_(outFd), alternateScreen_(alternateScreen) {}
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
@@ -32,8 +35,9 @@ class TerminalGuard {
   // error is held in memory while the game has the screen, when it is the
   // terminal too.
   // `first` goes out before the game's screen is entered (queries about the
-  // user's own screen).
-  bool take(const std::string& first = {});
+  // user's own screen), `then` once it is on (queries that some terminals
+  // take for commands that move the cursor).
+  bool take(const std::string& first = {}, const std::string& then = {});
   // Pushes the kitty keyboard flags (popped again on the way out).
   void pushKeyboardFlags(int flags);
   // The cursor style (DECSCUSR) the terminal reported at start, set again
@@ -55,9 +59,16 @@ class TerminalGuard {
   // The signal that asked for the end, or 0.
   static int quitSignal();
   static void clearQuitSignal();
-  // Stops the process as SIGTSTP would, with the terminal given back, and
-  // returns once it continues.
-  void suspendSelf();
+  // Stops the process as the stop signal that came would, with the terminal
+  // given back, and returns once it continues in the foreground.
+  // `sig` 0: the one that came last.
+  void suspendSelf(int sig = 0);
+  // Returns at once when the process may use terminal `fd` (it is in the
+  // foreground job); else stops as a background job that reads would, until
+  // it is brought to the foreground. False where it cannot be stopped
+  // (SIGTTIN ignored, an orphaned job) and the terminal is another's.
+  static bool awaitForeground(int fd);
+  static bool inForeground(int fd);
 
   // Writes all of `bytes`; false once the terminal cannot take any more.
   bool write(const std::string& bytes);
@@ -69,6 +80,7 @@ class TerminalGuard {
 
   int in_;
   int out_;
+  bool alternateScreen_ = true;
   bool saved_ = false;
   bool taken_ = false;
   bool outputDead_ = false;

@@ -30,6 +30,8 @@ TerminalInfo readTerminalInfo(const char* term) {
     info.described = true;
     const char* cup = ::tigetstr(const_cast<char*>("cup"));
     info.cursorAddressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    const char* smcup = ::tigetstr(const_cast<char*>("smcup"));
+    info.alternateScreen = smcup != nullptr && smcup != reinterpret_cast<char*>(-1);
     const int colors = ::tigetnum(const_cast<char*>("colors"));
     info.colors = colors > 0 ? colors : 0;
     ::del_curterm(cur_term);
@@ -39,6 +41,7 @@ TerminalInfo readTerminalInfo(const char* term) {
     if (std::string_view(info.term).substr(0, family.size()) == family) {
       info.cursorAddressing = true;
       info.colors = family == "linux" ? 8 : 256;
+      info.alternateScreen = family != "linux";
       break;
     }
   }

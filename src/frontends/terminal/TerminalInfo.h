@@ -13,8 +13,9 @@ struct TerminalInfo {
   std::string term;  // TERM, empty when unset
   bool termSet = false;
   bool cursorAddressing = false;
-  int colors = 0;          // terminfo's colors, 0 where it has none
-  bool described = false;  // terminfo has an entry for it
+  bool alternateScreen = true;  // terminfo's smcup: the Linux console has none
+  int colors = 0;               // terminfo's colors, 0 where it has none
+  bool described = false;       // terminfo has an entry for it
 };
 
 // Reads the entry of `term` (nullptr: TERM unset). Writes nothing to the

@@ -13,6 +13,7 @@
 #include "frontends/host/HostMachine.h"
 #include "frontends/terminal/FramePainter.h"
 #include "frontends/terminal/KeyDecoder.h"
+#include "frontends/terminal/SizeNotice.h"
 #include "frontends/terminal/TerminalFrontend.h"
 #include "frontends/terminal/TerminalGuard.h"
 #include "frontends/terminal/TerminalInfo.h"
@@ -42,8 +43,9 @@ class TerminalMachine : public HostMachine {
       : HostMachine(options),
         decoder_(keyDialectOf(info.term.c_str())),
         painter_(colorModeOf(info, std::getenv("COLORTERM")), TerminalCharset::fromEnvironment()),
-        guard_(STDIN_FILENO, STDOUT_FILENO),
+        guard_(STDIN_FILENO, STDOUT_FILENO, info.alternateScreen),
         askCursorStyle_(info.term != "linux") {
+    applyEscDelay(std::getenv("ESCDELAY"));
     // Sound first: an audio library that talks on standard error must do
     // so before the game's screen is up.
     sound();
@@ -66,14 +68,15 @@ class TerminalMachine : public HostMachine {
       error = "cannot install the signal handlers of the terminal";
       return false;
     }
-    // The queries go out on the user's own screen: a terminal may keep a
-    // cursor style per screen, and the one to give back is the user's.
-    // First the kitty protocol's query, then one every terminal answers:
-    // an answer to the first before the second means the protocol is
-    // there. The cursor style is asked in between (not of the Linux
-    // console, which takes ESC P for a palette of its own).
+    // The cursor style is asked on the user's own screen: a terminal may
+    // keep one per screen, and the one to give back is the user's (not of
+    // the Linux console, which takes ESC P for a palette of its own). Then,
+    // on the game's screen, the kitty protocol's query and one every
+    // terminal answers: an answer to the first before the second means the
+    // protocol is there. The first is "restore cursor" to st, harmless only
+    // where the cursor of the user's screen is saved away.
     decoder_.expectAnswers();
-    guard_.take(askCursorStyle_ ? "\x1b[?u\x1bP$q q\x1b\\\x1b[c" : "\x1b[?u\x1b[c");
+    guard_.take(askCursorStyle_ ? "\x1bP$q q\x1b\\" : "", "\x1b[?u\x1b[c");
     updateSize();
     probeKeyboard();
     return true;
@@ -119,6 +122,7 @@ class TerminalMachine : public HostMachine {
   }
   void handleSignals();
   void resume();
+  void applyEscDelay(const char* value);
 
   KeyDecoder decoder_;
   FramePainter painter_;
@@ -142,6 +146,19 @@ class TerminalMachine : public HostMachine {
   bool deviceAnswered_ = false;
   bool kittyAnswered_ = false;
 };
+
+void TerminalMachine::applyEscDelay(const char* value) {
+  // ncurses' convention: milliseconds, for the lone Esc and for the rest of a
+  // sequence alike. Anything but a plain number is not meant for us.
+  if (value == nullptr || *value == '\0') return;
+  long ms = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || ms > 60000) return;
+    ms = ms * 10 + (*p - '0');
+  }
+  const Clocks delay = std::min(ms, 60000L) * kClocksPerSecond / 1000;
+  decoder_.setDelays(delay, delay);
+}
 
 void TerminalMachine::updateSize() {
   winsize ws{};
@@ -184,10 +201,11 @@ void TerminalMachine::present(Clocks now) {
     // Too small for the picture: one line says so until it is big enough.
     if (noticeShown_) return;
     noticeShown_ = true;
-    std::string notice =
-        "vokar: the terminal is " + sizeText(cols_, rows_) + "; make it at least 80 x 25";
-    if (static_cast<int>(notice.size()) > cols_) notice.resize(static_cast<std::size_t>(cols_));
-    guard_.write("\x1b[0m\x1b[2J\x1b[1;1H" + notice);
+    std::string notice = "\x1b[0m\x1b[2J";
+    int row = 0;
+    for (const std::string& line : sizeNoticeLines(cols_, rows_))
+      notice += "\x1b[" + std::to_string(++row) + ";1H" + line;
+    guard_.write(notice);
     painter_.invalidate();
     return;
   }
@@ -228,8 +246,12 @@ void TerminalMachine::handleSignals() {
           break;
         case TerminalSignal::Resume:
           // Continued after a stop we did not see coming (SIGSTOP): the
-          // shell may have changed the modes and drawn on the screen.
-          if (guard_.taken()) {
+          // shell may have changed the modes and drawn on the screen. Continued
+          // in the background, it waits for the foreground first.
+          if (guard_.taken() && !TerminalGuard::inForeground(STDIN_FILENO)) {
+            guard_.suspendSelf(SIGTTIN);
+            resume();
+          } else if (guard_.taken()) {
             guard_.reassertRaw();
             painter_.invalidate();
             dirty_ = true;
@@ -328,6 +350,14 @@ std::unique_ptr<Machine> openTerminalMachine(const FrontendOptions& options, std
   const TerminalInfo info = readTerminalInfo(std::getenv("TERM"));
   if (!canShowGame(info)) {
     error = refusalLine(info);
+    return nullptr;
+  }
+  // Started in the background: nothing touches the terminal (or opens the
+  // sound, which may talk on it) before the job is in the foreground.
+  if (!TerminalGuard::awaitForeground(STDIN_FILENO)) {
+    error =
+        "the terminal belongs to another job, and this one cannot wait for it; run it in the "
+        "foreground";
     return nullptr;
   }
   auto machine = std::make_unique<TerminalMachine>(options, info);

@@ -22,5 +22,6 @@ set_target_properties(vokar_page PROPERTIES OUTPUT_NAME vokar RUNTIME_OUTPUT_DIR
 target_link_options(vokar_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createVokar
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_vokar_play,_main -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_FUNCTIONS=_vokar_play,_vokar_volume_gain,_vokar_default_volume,_main
+  -sEXPORTED_RUNTIME_METHODS=ccall
   -sFILESYSTEM=0)

@@ -1,6 +1,8 @@
 #include "frontends/window/WindowMachine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -9,11 +11,14 @@
 
 #if VOKAR_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include "frontends/audio/QuietStderr.h"
+#include "frontends/common/Utf8.h"
 #include "frontends/window/Icon.h"
 #include "frontends/window/WindowFrontend.h"
 
@@ -23,6 +28,11 @@ namespace {
 // Input gaps shorter than this are not worth asking the display about: the
 // game polls before every step, far more often than anyone types.
 constexpr Clocks kPumpInterval = kClocksPerSecond / 1000;
+
+// Room a window manager's frame may take around the smallest window; a
+// desktop with less room than that opens the game in full screen.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
 
 bool envSet(const char* name) {
   const char* v = std::getenv(name);
@@ -101,6 +111,68 @@ void placeFromServer(SDL_Window* window, SDL_Rect& place) {
 #endif
 }
 
+// The character a printable key types by the keyboard layout alone, with
+// Shift and Caps Lock, as UTF-8; empty for any other key. SDL names the key by
+// what it types unshifted; the shifted one comes from the X keymap.
+std::string layoutTextOf(const SDL_Keysym& key, SDL_Window* window) {
+  if (key.sym < 0x20 || key.sym >= 0x7f) return {};
+  unsigned long sym = static_cast<unsigned long>(key.sym);
+  if ((key.mod & KMOD_SHIFT) != 0) {
+#if VOKAR_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    Display* display = info.info.x11.display;
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    sym = code != 0 ? XkbKeycodeToKeysym(display, code, state.group, 1) : NoSymbol;
+#else
+    (void)window;
+    return {};
+#endif
+  }
+  char32_t cp = 0;
+  if ((sym >= 0x20 && sym < 0x7f) || (sym >= 0xa0 && sym <= 0xff)) {
+    cp = static_cast<char32_t>(sym);
+  } else if ((sym & 0xff000000UL) == 0x01000000UL) {
+    cp = static_cast<char32_t>(sym & 0x00ffffffUL);  // the keysyms of all of Unicode
+  }
+  if ((key.mod & KMOD_CAPS) != 0 && cp < 0x80 && std::isalpha(static_cast<int>(cp)))
+    cp ^= 0x20;  // Caps Lock turns a letter's case, with Shift too
+  std::string text;
+  if (cp >= 0x20 && cp != 0x7f) appendUtf8(text, cp);
+  return text;
+}
+
+#if VOKAR_HAVE_X11
+// A window destroyed by another client (xdotool windowclose, a task
+// manager) is gone before SDL hears of it, and SDL's next request on it fails;
+// Xlib's default for a failed request prints "X Error" and exits 1. Failures
+// on our own window once it may be gone are taken as its closing instead;
+// every other one goes on to the handler that was there before.
+std::atomic<unsigned long> xWindowOfGame{0};
+std::atomic<bool> xWindowGone{false};
+XErrorHandler previousXHandler = nullptr;
+
+int onXError(Display* d, XErrorEvent* e) {
+  const unsigned long ours = xWindowOfGame.load(std::memory_order_relaxed);
+  if (ours != 0 && e->resourceid == ours &&
+      (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+    xWindowGone.store(true, std::memory_order_relaxed);
+    return 0;
+  }
+  return previousXHandler != nullptr ? previousXHandler(d, e) : 0;
+}
+
+unsigned long xWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+#endif
+
 }  // namespace
 
 bool windowDisplayReachable() {
@@ -122,9 +194,38 @@ WindowMachine::WindowMachine(const FrontendOptions& options) : HostMachine(optio
 
 WindowMachine::~WindowMachine() {
   quitSignals_.stop();
-  if (window_) SDL_DestroyWindow(window_);
+  // A window destroyed from outside is left as it is, and so is the display:
+  // SDL would destroy it again and put Xlib's default error handler back
+  // before the failure comes in, which prints "X Error" and exits 1. The
+  // program is about to end, and the server frees what it held.
+  const bool gone = windowGone();
+  if (window_ && !gone) SDL_DestroyWindow(window_);
   closeSound();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_ && !gone) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowMachine::watchForDestruction() {
+#if VOKAR_HAVE_X11
+  const unsigned long id = xWindowOf(window_);
+  if (id == 0) return;
+  xWindowGone.store(false, std::memory_order_relaxed);
+  xWindowOfGame.store(id, std::memory_order_relaxed);
+  static const XErrorHandler installed = [] {
+    return previousXHandler = XSetErrorHandler(onXError);
+  }();
+  (void)installed;
+  watchingX_ = true;
+  // The window's DestroyNotify comes as a system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+}
+
+bool WindowMachine::windowGone() const {
+#if VOKAR_HAVE_X11
+  return watchingX_ && xWindowGone.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
 }
 
 bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
@@ -165,20 +266,28 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
   }
   if (const Uint32 wake = SDL_RegisterEvents(1); wake != static_cast<Uint32>(-1))
     quitSignals_.setWakeEvent(wake);
-  fullscreen_ = options().fullscreen;
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int scale = 1;
-  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    scale = openingScale(usable.w, usable.h);
-  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWidth * scale, kBaseHeight * scale, flags);
+  SDL_Rect usable{0, 0, kBaseWidth + kDecorationWidth, kBaseHeight + kDecorationHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = openingScale(usable.w, usable.h);
+  // Hidden until it has its final place and size, so that the first frame
+  // shown is already the right one.
+  window_ =
+      SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
-  if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+  watchForDestruction();
+  managed_ = windowManagerRuns(window_);
+  // A desktop with no room for the smallest window and its title bar gets
+  // the game in full screen, where nothing of the picture is cut off.
+  const bool cramped = managed_ ? usable.w < kBaseWidth + kDecorationWidth ||
+                                      usable.h < kBaseHeight + kDecorationHeight
+                                : usable.w < kBaseWidth || usable.h < kBaseHeight;
+  if (options().fullscreen || cramped) toggleFullscreen();
+  SDL_ShowWindow(window_);
   {
     const std::vector<Rgb> icon = drawIcon(atlas_);
     std::vector<std::uint32_t> argb(icon.size());
@@ -247,24 +356,40 @@ std::optional<KeyEvent> WindowMachine::nextEvent(Clocks deadline) {
     }
     syncTicker();
     if (got) handle(e);
+    if (windowGone()) throw QuitRequested{0};
   }
 }
 
 void WindowMachine::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  if (windowGone()) throw QuitRequested{0};
 }
 
 void WindowMachine::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       throw QuitRequested{0};
+    case SDL_SYSWMEVENT:
+#if VOKAR_HAVE_X11
+      if (e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify &&
+            x.xdestroywindow.window == xWindowOfGame.load(std::memory_order_relaxed))
+          xWindowGone.store(true, std::memory_order_relaxed);
+      }
+#endif
+      if (windowGone()) throw QuitRequested{0};
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           throw QuitRequested{0};
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          keepMinimumSize(e.window.data1, e.window.data2);
+          repaint_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -280,11 +405,16 @@ void WindowMachine::handle(const SDL_Event& e) {
       // the game sees one press carrying its character.
       SDL_Event next;
       const char* typed = nullptr;
-      if (e.type == SDL_KEYDOWN &&
-          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-          next.type == SDL_TEXTINPUT &&
+      if (e.type == SDL_KEYDOWN && textComesNext() &&
           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
         typed = next.text.text;
+      }
+      // A key after a dead key it does not compose with types nothing through
+      // the input method, which drops the pair; the key types its own
+      // character from the layout instead, as desktops do.
+      if (e.type == SDL_KEYDOWN && typed == nullptr) {
+        layoutText_ = layoutTextOf(e.key.keysym, window_);
+        if (!layoutText_.empty()) typed = layoutText_.c_str();
       }
       mapped_.clear();
       const bool toggle = mapper_.key(e.key, typed, mapped_) == KeyMapper::Action::ToggleFullscreen;
@@ -302,17 +432,27 @@ void WindowMachine::handle(const SDL_Event& e) {
   }
 }
 
+bool WindowMachine::textComesNext() {
+  // The X events behind the text (an input method's commit) may come
+  // between a press and its text.
+  SDL_Event ahead[8];
+  const int n = SDL_PeepEvents(ahead, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < n; ++i)
+    if (ahead[i].type != SDL_SYSWMEVENT) return ahead[i].type == SDL_TEXTINPUT;
+  return false;
+}
+
 void WindowMachine::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   if (fullscreen_) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     SDL_Rect display;
-    if (!windowManagerRuns(window_) &&
+    if (!managed_ &&
         SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
       // Full screen is a window manager's to grant; with none there, a
       // borderless window over the whole display is the same thing.
-      placeFromServer(window_, windowed_);
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) placeFromServer(window_, windowed_);
       SDL_SetWindowBordered(window_, SDL_FALSE);
       SDL_SetWindowPosition(window_, display.x, display.y);
       SDL_SetWindowSize(window_, display.w, display.h);
@@ -331,6 +471,14 @@ void WindowMachine::toggleFullscreen() {
   }
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
   repaint_ = true;
+}
+
+void WindowMachine::keepMinimumSize(int w, int h) {
+  // A window manager keeps the window from shrinking below its minimum; with
+  // none, whatever resized it (xdotool, a script) is undone. Under a window
+  // manager that allows less, the picture only gets smaller cells.
+  if (managed_ || fullscreen_ || (w >= kBaseWidth && h >= kBaseHeight)) return;
+  SDL_SetWindowSize(window_, std::max(w, kBaseWidth), std::max(h, kBaseHeight));
 }
 
 void WindowMachine::presentIfDue(Clocks now, bool aboutToBlock) {

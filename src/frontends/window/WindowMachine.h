@@ -51,11 +51,18 @@ class WindowMachine : public HostMachine {
   // Takes every event SDL has; throws QuitRequested when the window closes.
   void pump();
   void handle(const SDL_Event& e);
+  // Whether the next event but system ones is text (the text of a press).
+  static bool textComesNext();
   // Shows the model if it changed (or the window needs a repaint) and either
   // `now` is a refresh after the last frame or the caller is about to block.
   void presentIfDue(Clocks now, bool aboutToBlock);
   void present();
   void toggleFullscreen();
+  // Takes a window destroyed by another client for a closed one.
+  void watchForDestruction();
+  bool windowGone() const;
+  // Without a window manager: a window resized below 640 x 480 is set back.
+  void keepMinimumSize(int w, int h);
 
   QuitSignals quitSignals_;
   bool quitDelivered_ = false;
@@ -70,6 +77,10 @@ class WindowMachine : public HostMachine {
   LoneAltHold altHold_;
   std::deque<KeyEvent> mapped_;
   std::deque<KeyEvent> pending_;
+  // What the last key press types by the layout alone (X11 only).
+  std::string layoutText_;
+  bool watchingX_ = false;
+  bool managed_ = true;  // a window manager looks after the window
   bool fullscreen_ = false;
   bool fullscreenByHand_ = false;
   SDL_Rect windowed_{};  // the window's place before full screen

@@ -193,7 +193,8 @@ TEST_P(Capture, ClosedWhenIdleAndReopenedForTheTune) {
   fs::remove(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Capture, ::testing::Values(48000, 44100));
+INSTANTIATE_TEST_SUITE_P(Rates, Capture, ::testing::Values(48000, 44100),
+                         ::testing::PrintToStringParamName());
 
 // Even steps of the setting are even steps of loudness: a straight line in
 // decibels from 100 (a quarter of full scale) down to 1, 40 dB below it.

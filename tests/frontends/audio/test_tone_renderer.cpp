@@ -108,7 +108,8 @@ TEST_P(TickGrid, HalfSongNotesStartOnTimeAtTheirPitch) {
   EXPECT_LE(rep.peak, kPeak + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, TickGrid, ::testing::Values(44100, 48000, 22050));
+INSTANTIATE_TEST_SUITE_P(Rates, TickGrid, ::testing::Values(44100, 48000, 22050),
+                         ::testing::PrintToStringParamName());
 
 std::vector<double> zeroCrossings(const std::vector<std::int16_t>& x, std::size_t from,
                                   std::size_t to) {

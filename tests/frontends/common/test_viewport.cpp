@@ -25,7 +25,7 @@ TEST(Viewport, FourToThreeFillingTheLimitingSideCentred) {
       {1920, 1080, 240, 2, 1440, 1075},  // full HD: cells of 18 x 43
       {3200, 2400, 0, 0, 3200, 2400},    // cells of 40 x 96, exactly 4:3
       {800, 1000, 0, 200, 800, 600},     // narrow, whole cells of 10 x 24
-      {700, 1000, 0, 237, 700, 525},     // narrow: columns spread, rows whole
+      {700, 1000, 30, 262, 640, 475},    // narrow: whole cells of 8 x 19, bars on the sides
       {40, 30, 0, 0, 40, 30},            // too small for a pixel a cell
   };
   for (const Fit& f : fits) {
@@ -41,9 +41,30 @@ TEST(Viewport, FourToThreeFillingTheLimitingSideCentred) {
   EXPECT_EQ(fitViewport(0, 480).w, 0);
 }
 
-// At every size from 640 x 480 up: at least 95 % of the limiting side, 4:3
-// within 5 %, centred, and every character row mapped alike (and every column
-// where the cells are whole, which they are whenever the height limits).
+// Asked to, a narrow window's columns spread over its whole width, as long
+// as whole cells would lose more than 5 % of it; the rows stay whole.
+TEST(Viewport, SpreadColumnsFillANarrowWidth) {
+  const Fit fits[] = {
+      {700, 1000, 0, 237, 700, 525},  // 8 x 80 would lose 8.6 %
+      {390, 844, 0, 284, 390, 275},   // a phone held upright: rows of 11
+      {800, 1000, 0, 200, 800, 600},  // whole cells of 10 lose nothing: kept
+      {1000, 700, 20, 0, 960, 700},   // the height limits: whole cells
+  };
+  for (const Fit& f : fits) {
+    SCOPED_TRACE(std::to_string(f.winW) + "x" + std::to_string(f.winH));
+    const Viewport v = fitViewport(f.winW, f.winH, NarrowFit::SpreadColumns);
+    EXPECT_EQ(v.x, f.x);
+    EXPECT_EQ(v.y, f.y);
+    EXPECT_EQ(v.w, f.w);
+    EXPECT_EQ(v.h, f.h);
+    EXPECT_GT(v.cellH, 0);
+    EXPECT_EQ(v.srcX.size(), static_cast<std::size_t>(v.w));
+  }
+}
+
+// At every size from 640 x 480 up: whole cells, mapped alike in every row and
+// column, 4:3 within 5 %, centred, at least 95 % of a limiting height and
+// less than one cell short of a limiting width.
 TEST(Viewport, EveryRowAndColumnAlikeAtAnySize) {
   for (int w = 640; w <= 2600; w += 37) {
     for (int h = 480; h <= 1700; h += 29) {
@@ -52,10 +73,10 @@ TEST(Viewport, EveryRowAndColumnAlikeAtAnySize) {
       const bool heightLimits = w * 3 >= h * 4;
       if (heightLimits) {
         ASSERT_GE(v.h * 100, h * 95);
-        ASSERT_GT(v.cellW, 0);
       } else {
-        ASSERT_GE(v.w * 100, w * 95);
+        ASSERT_GT(v.w, w - kCols);
       }
+      ASSERT_GT(v.cellW, 0);
       ASSERT_LE(v.w, w);
       ASSERT_LE(v.h, h);
       ASSERT_EQ(v.x, (w - v.w) / 2);
@@ -66,12 +87,10 @@ TEST(Viewport, EveryRowAndColumnAlikeAtAnySize) {
       for (int r = 0; r < kRows; ++r)
         for (int j = 0; j < v.cellH; ++j)
           ASSERT_EQ(v.srcY[r * v.cellH + j], r * kGlyphHeight + v.srcY[j]);
-      if (v.cellW > 0) {
-        ASSERT_EQ(v.w, v.cellW * kCols);
-        for (int c = 0; c < kCols; ++c)
-          for (int i = 0; i < v.cellW; ++i)
-            ASSERT_EQ(v.srcX[c * v.cellW + i], c * kGlyphWidth + v.srcX[i]);
-      }
+      ASSERT_EQ(v.w, v.cellW * kCols);
+      for (int c = 0; c < kCols; ++c)
+        for (int i = 0; i < v.cellW; ++i)
+          ASSERT_EQ(v.srcX[c * v.cellW + i], c * kGlyphWidth + v.srcX[i]);
     }
   }
 }

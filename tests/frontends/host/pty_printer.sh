@@ -8,31 +8,23 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
-exec python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+PYTHONPATH="$support${PYTHONPATH:+:$PYTHONPATH}" exec python3 - "$VOKAR" <<'PY'
 import os, sys, tempfile, time
+from ptyterminal import Checks, text_of
+from ptygame import Game
 
 vokar = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from ptyterminal import Checks, PtyTerminal, text_of
-
 check = Checks()
 work = tempfile.mkdtemp(prefix="vokar-pty-printer-")
 
 LEAVE = b"\x1b[?1049l"   # the main screen back: the terminal is given back
 
-class Game(PtyTerminal):
-    """The game on an 80 x 25 pty that speaks the kitty protocol; standard
-    error goes to the same pty, so the order of the two shows."""
+class PrinterGame(Game):
+    """The game with a printer on a pty that speaks the kitty protocol;
+    standard error goes to the same pty, so the order of the two shows."""
     def __init__(self, printer):
-        def answer(out):
-            if b"\x1b[?u" in out and b"\x1b[c" in out:
-                return b"\x1b[?0u\x1b[?62;22c"
-            return None
-        super().__init__([vokar, "--terminal", "--mute", "--printer", printer], stderr="pty",
-                         answer=answer)
-
-    def key(self, code, mods=1):
-        self.send(b"\x1b[%d;%du\x1b[%d;%d:3u" % (code, mods, code, mods))
+        super().__init__(vokar, ["--printer", printer], kitty=True, stderr="pty")
 
     def printer_echo(self):
         self.key(57361, 5)               # Ctrl+Print Screen
@@ -51,7 +43,7 @@ class Game(PtyTerminal):
 fifo = os.path.join(work, "lp")
 os.mkfifo(fifo)
 reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-g = Game(fifo)
+g = PrinterGame(fifo)
 check(g.wait_for(b"VOKAR.GAM  V2.0", 5), "reader: the title")
 g.printer_echo()
 check(g.wait_for(b"0.quit the game", 5), "reader: Ctrl+Print Screen ends the title's wait")
@@ -81,7 +73,7 @@ cases = [
 ]
 os.mkfifo(cases[0][1])
 for what, path, error, reason in cases:
-    g = Game(path)
+    g = PrinterGame(path)
     check(g.wait_for(b"VOKAR.GAM  V2.0", 5), what + ": the title")
     g.printer_echo()
     report = error + b" in module VOKAR    at address "
@@ -98,6 +90,5 @@ for what, path, error, reason in cases:
     check(b"vokar: printer" not in before, what + ": nothing on standard error while the game has the terminal")
 
 os.system("rm -rf '%s'" % work)
-print("all passed" if check.failures == 0 else "%d failed" % check.failures)
-sys.exit(1 if check.failures else 0)
+check.exit()
 PY

@@ -77,6 +77,26 @@ TEST_F(FilePrinterTest, RegularFileIsCreatedThenAppendedTo) {
   EXPECT_EQ(contents(p), "A=3\r\nB=5\r\n");
 }
 
+TEST_F(FilePrinterTest, TheEchoSwitchedLooksThePathUpAfresh) {
+  const std::string p = path("echo.txt");
+  FilePrinter printer(p);
+  EXPECT_EQ(writeAll(printer, "A"), PrinterStatus::Ok);
+  // Moved away while open: the bytes follow the file until the echo is
+  // switched, then go to a new file under the name.
+  fs::rename(p, path("old.txt"));
+  EXPECT_EQ(writeAll(printer, "B"), PrinterStatus::Ok);
+  printer.close();
+  EXPECT_EQ(writeAll(printer, "C"), PrinterStatus::Ok);
+  EXPECT_EQ(contents(path("old.txt")), "AB");
+  EXPECT_EQ(contents(p), "C");
+  // A folder in its place: the next byte fails with the reason.
+  fs::remove(p);
+  fs::create_directory(p);
+  printer.close();
+  EXPECT_EQ(writeAll(printer, "D"), PrinterStatus::IoError);
+  EXPECT_NE(printer.failure().find("Is a directory"), std::string::npos) << printer.failure();
+}
+
 TEST_F(FilePrinterTest, FifoWithAReaderGetsEveryByte) {
   const std::string p = makeFifo("lp");
   const int reader = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);

@@ -7,27 +7,19 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: skipped"; exit 77; }
-exec python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+PYTHONPATH="$support${PYTHONPATH:+:$PYTHONPATH}" exec python3 - "$VOKAR" <<'PY'
 import os, sys
+from ptyterminal import Checks
+from ptygame import Game, kitty_key
 
 vokar = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from ptyterminal import Checks, PtyTerminal
-
 check = Checks()
 
 def Terminal(kitty):
     """The game on a pty that answers the start-up queries, with or without
     the kitty protocol."""
-    def answer(out):
-        if b"\x1b[?u" in out and b"\x1b[c" in out:
-            return (b"\x1b[?0u" if kitty else b"") + b"\x1b[?62;22c"
-        return None
-    return PtyTerminal([vokar, "--terminal", "--mute"], env=dict(os.environ, TERM="xterm-256color"),
-                       answer=answer)
-
-def kitty_key(code, mods=1):
-    return b"\x1b[%d;%du" % (code, mods), b"\x1b[%d;%d:3u" % (code, mods)
+    return Game(vokar, kitty=kitty, env=dict(os.environ, TERM="xterm-256color"))
 
 # --- a terminal with the protocol
 t = Terminal(kitty=True)
@@ -77,6 +69,5 @@ status = t.end(15)
 check(status == 0, "legacy: the game ends with status 0 (got %d)" % status)
 check(b"\x1b[<u" not in t.out, "legacy: nothing popped")
 
-print("all passed" if check.failures == 0 else "%d failed" % check.failures)
-sys.exit(1 if check.failures else 0)
+check.exit()
 PY

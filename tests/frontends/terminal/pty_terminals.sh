@@ -7,16 +7,16 @@
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 [ -x /usr/bin/python3 ] || { echo "python3 is missing: skipped"; exit 77; }
-exec /usr/bin/python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+PYTHONPATH="$support${PYTHONPATH:+:$PYTHONPATH}" exec /usr/bin/python3 - "$VOKAR" <<'PY'
 import fcntl, os, re, sys, tempfile, time
+from ptyterminal import Checks, text_of
+from ptygame import Game
 
 vokar = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from ptyterminal import Checks, PtyTerminal, text_of
-
 check = Checks()
 
-class Terminal(PtyTerminal):
+class Terminal(Game):
     """A pty of 80 x 25 that records what the game writes and answers its
     queries: the device attributes always, the cursor style when asked to."""
     def __init__(self, env, cursor_answer=None):
@@ -24,16 +24,7 @@ class Terminal(PtyTerminal):
         base.update(env)
         self.err = tempfile.TemporaryFile()
         self.stderr = b""
-
-        def answer(out):
-            if b"\x1b[c" not in out:
-                return None
-            reply = b""
-            if cursor_answer is not None and b"\x1bP$q q\x1b\\" in out:
-                reply += cursor_answer
-            return reply + b"\x1b[?62;22c"
-
-        super().__init__([vokar, "--terminal", "--mute"], stderr=self.err, answer=answer,
+        super().__init__(vokar, cursor_style=cursor_answer, stderr=self.err,
                          env={k: v for k, v in base.items() if v is not None}, poll=0.02)
 
     def end(self, seconds):
@@ -131,6 +122,5 @@ check(status == 0, "flood: the Enter behind 5,000 digits is typed: level 0 quits
 check(0 < bells <= int(elapsed * 10) + 1,
       "flood: the line-full beeps ring at most every 100 ms (%d bells in %.1f s)" % (bells, elapsed))
 
-print("all passed" if check.failures == 0 else "%d failed" % check.failures)
-sys.exit(1 if check.failures else 0)
+check.exit()
 PY

@@ -209,6 +209,8 @@ TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
       {"Alt+Up as Esc before SS3", {{0, "\x1b\x1bOA"}}, {key(Key::Up, kModAlt)}},
       {"two Escs", {{0, "\x1b\x1b"}}, {esc, esc}},
       {"Esc before a letter", {{0, "\x1b\x1bx"}}, {esc, charKey(0, 'x', kModAlt)}},
+      // As the kitty protocol's own Alt+É (ESC [201;3u) is no key at all.
+      {"Esc before a character the PC keyboard has no key for", {{0, "\x1b\x1b[201u"}}, {}},
       {"text behind a sequence in the same read",
        {{0, "\x1bOP1"}},
        {key(Key::F1), charKey('1', '1')}},
@@ -381,6 +383,60 @@ TEST(KeyDecoder, KittyProtocolPressesReleasesAndModifierKeys) {
   // Without event types (a terminal that took only some flags) every key is
   // a press with its release.
   check({{"no event types", "\x1b[97u", tap(charKey('a', 'a'))}}, 1 | 8);
+}
+
+// The protocol's keypad block in its published order, from KP_0 to
+// KP_DELETE, and the codes on either side of it.
+TEST(KeyDecoder, EveryKittyKeypadCode) {
+  struct Code {
+    long code;
+    std::optional<KeyEvent> want;  // nothing: the key means nothing to the game
+  };
+  const auto typed = [](char c) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    return keypad(charKey(ch, ch));
+  };
+  const Code codes[] = {
+      {57398, std::nullopt},  // F35
+      {57399, typed('0')},
+      {57400, typed('1')},
+      {57401, typed('2')},
+      {57402, typed('3')},
+      {57403, typed('4')},
+      {57404, typed('5')},
+      {57405, typed('6')},
+      {57406, typed('7')},
+      {57407, typed('8')},
+      {57408, typed('9')},
+      {57409, typed('.')},
+      {57410, typed('/')},
+      {57411, typed('*')},
+      {57412, typed('-')},
+      {57413, typed('+')},
+      {57414, keypad(key(Key::Enter, 0, 13))},
+      {57415, typed('=')},
+      {57416, typed(',')},
+      {57417, keypad(key(Key::Left))},
+      {57418, keypad(key(Key::Right))},
+      {57419, keypad(key(Key::Up))},
+      {57420, keypad(key(Key::Down))},
+      {57421, keypad(key(Key::PgUp))},
+      {57422, keypad(key(Key::PgDn))},
+      {57423, keypad(key(Key::Home))},
+      {57424, keypad(key(Key::End))},
+      {57425, keypad(key(Key::Ins))},
+      {57426, keypad(key(Key::Del))},
+      {57427, std::nullopt},  // KP_BEGIN
+  };
+  std::vector<Case> cases;
+  for (const Code& c : codes) {
+    cases.push_back({"", "\x1b[" + std::to_string(c.code) + "u", {}});
+    if (c.want) cases.back().want = {*c.want};
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(codes[i].code);
+    check({cases[i]}, 1 | 2 | 4 | 8);
+  }
 }
 
 TEST(KeyDecoder, RxvtUnicodeKeys) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ParamName.h"
 #include "frontends/web/DomKeys.h"
 
 namespace vokar::test {
@@ -30,6 +31,10 @@ struct Row {
   int base, ch;
   bool keypad;
 };
+
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << '"' << r.what << '"';
+}
 
 class DomKeyTable : public ::testing::TestWithParam<Row> {};
 
@@ -105,13 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"keypad minus", "NumpadSubtract", "-", {}, Key::Char, '-', '-', true},
         Row{"keypad plus with Ctrl types nothing", "NumpadAdd", "+", kCtrl, Key::Char, '+', 0,
             true}),
-    [](const auto& info) {
-      std::string n;
-      for (const char* p = info.param.what; *p; ++p)
-        if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))
-          n += *p;
-      return n + "_" + std::to_string(info.index);
-    });
+    namedBy([](const Row& r) { return std::string_view(r.what); }));
 
 TEST(DomKeys, ReleasesCarryNoCharacter) {
   const auto e = map("Digit5", "5", {}, false);

@@ -82,6 +82,10 @@ struct Case {
   std::vector<std::string> strings;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ToneItemsAgainstSimulator : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ToneItemsAgainstSimulator, EveryItemOnItsTickAndAsTheSimulatorHasIt) {

@@ -3,6 +3,7 @@
 // order, only changed rows redrawn, and a new size drawn whole.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "frontends/web/WebPicture.h"
@@ -74,7 +75,10 @@ TEST_P(WebPictureSizes, EveryCellTheSameBlockInTheCanvasOrder) {
   EXPECT_EQ(cell(0, 1), std::vector<Rgb>(first.size(), blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, WebPictureSizes, ::testing::Values(640, 1170, 1280, 2560, 3840));
+INSTANTIATE_TEST_SUITE_P(Areas, WebPictureSizes, ::testing::Values(640, 1170, 1280, 2560, 3840),
+                         [](const auto& info) {
+                           return std::to_string(info.param) + "PixelsWide";
+                         });
 
 TEST_F(WebPictureTest, NothingNewNothingDrawnButWhenForced) {
   ASSERT_TRUE(picture.update(model, glyphs, 1280, 720));

@@ -7,6 +7,7 @@
 
 #include "frontends/common/Frame.h"
 #include "frontends/window/GlyphAtlas.h"
+#include "frontends/window/Icon.h"
 
 namespace vokar::test {
 namespace {
@@ -24,6 +25,47 @@ const GlyphAtlas* egaAtlas() {
   const GlyphAtlas* atlasPtr = egaAtlas();                              \
   if (!atlasPtr) GTEST_SKIP() << kEgaFontPath << " missing (fonts-pc)"; \
   const GlyphAtlas& atlas = *atlasPtr
+
+// Every size of the icon is the glyphs scaled by a whole number: three
+// colours and no blend, every glyph pixel a full square of ink, the number
+// inside the icon and filling two fifths of its width at least.
+TEST(Icon, EverySizeIsSharp) {
+  REQUIRE_FONT();
+  const Rgb back = rgbOf64(1), ink = rgbOf64(60), rule = rgbOf64(62);
+  int glyphInk = 0;
+  for (char c : std::string(kIconText))
+    for (int y = 0; y < kGlyphHeight; ++y)
+      for (int x = 0; x < kGlyphWidth; ++x)
+        glyphInk += atlas.pixel(static_cast<std::uint8_t>(c), x, y);
+  for (int size : kIconSizes) {
+    const std::vector<Rgb> px = drawIcon(atlas, size);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(size * size));
+    const int s = iconLayout(atlas, size).textScale;
+    int inked = 0, ruled = 0, left = size, right = -1;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const Rgb c = px[static_cast<std::size_t>(y * size + x)];
+        ASSERT_TRUE(c == back || c == ink || c == rule) << size << " at " << x << "," << y;
+        if (c == rule) ++ruled;
+        if (c != ink) continue;
+        ++inked;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        // The square of this glyph pixel, aligned to the number's grid.
+        const IconLayout l = iconLayout(atlas, size);
+        const int x0 = x - (x - l.textLeft) % s, y0 = y - (y - l.textTop) % s;
+        for (int dy = 0; dy < s; ++dy)
+          for (int dx = 0; dx < s; ++dx)
+            ASSERT_TRUE(px[static_cast<std::size_t>((y0 + dy) * size + x0 + dx)] == ink)
+                << size << ": a blurred edge at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(inked, glyphInk * s * s) << size;
+    EXPECT_GE(right - left + 1, size * 2 / 5) << size;
+    EXPECT_EQ(ruled > 0, iconLayout(atlas, size).withRule) << size;
+    EXPECT_EQ(iconLayout(atlas, size).withRule, size >= 24) << size;
+  }
+}
 
 TEST(GlyphAtlas, BlocksFillTheirExactPartOfTheCell) {
   REQUIRE_FONT();

@@ -111,6 +111,23 @@ xdotool type 0
 xdotool key Return
 ends_with_status_zero 5
 
+echo "== a German layout: a dead key composes, and a key it does not compose with types itself"
+if command -v setxkbmap >/dev/null; then
+  start_game
+  await title "PRESS F10 TO EXIT!"
+  xdotool key F1
+  await menu "0.quit the game" 3
+  setxkbmap de
+  xdotool key dead_acute e dead_acute comma dead_acute x
+  setxkbmap us
+  await deadkeys "? é,x█" 3
+  cells deadkeys 10 1 "? é,x█" "2.2222"
+  kill -TERM "$game"
+  ends_with_status 143 5
+else
+  echo "(skipped: setxkbmap is not installed)"
+fi
+
 echo "== a digit during the title's wait is the level input's first key"
 start_game
 await title "PRESS F10 TO EXIT!"
@@ -147,6 +164,43 @@ start_game
 await title "PRESS F10 TO EXIT!"
 kill -INT "$game"
 ends_with_status 130 5
+
+# geometry W H X Y: the game's window has that size and place
+geometry() {
+  local g
+  g=$(xdotool getwindowgeometry "$win")
+  grep -q "Geometry: $1x$2\$" <<<"$g" && grep -q "Position: $3,$4 " <<<"$g" ||
+    fail "window geometry, not $1x$2 at $3,$4: $g"
+}
+
+echo "== no window manager: --fullscreen covers the display from its first frame"
+start_game --fullscreen
+geometry 1024 768 0 0
+await nowmfull "picture 960x750 at 32,9: 0 pixels off the map, 0 lit outside" 5
+cells nowmfull 5 9 "****************** VOKAR.GAM  V2.0 *******************" \
+  "cccccccccccccccccc.eeeeeeeee..eeee.ccccccccccccccccccc"
+cells nowmfull 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+xdotool keydown alt key Return keyup alt
+await nowmback "picture 640x475 at 0,2: 0 pixels off the map, 0 lit outside" 5
+geometry 640 480 192 144
+
+echo "== no window manager: shrunk to 320 x 200, the window is set back to 640 x 480"
+xdotool windowsize "$win" 320 200
+for _ in $(seq 50); do
+  xdotool getwindowgeometry "$win" | grep -q "Geometry: 640x480" && break
+  sleep 0.1
+done
+geometry 640 480 192 144
+await shrunk "picture 640x475 at 0,2: 0 pixels off the map, 0 lit outside" 5
+cells shrunk 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
+kill -TERM "$game"
+ends_with_status 143 5
+
+echo "== the window destroyed by another client ends the game as closing it does"
+start_game
+await title "PRESS F10 TO EXIT!"
+xdotool windowclose "$win"
+ends_with_status_zero 5
 
 echo "== an unreachable display: one line that names it, status 1"
 n=99

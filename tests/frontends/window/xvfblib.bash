@@ -18,9 +18,11 @@ tmp=$(mktemp -d)
 xvfb=
 game=
 wm=
+pulse=
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$pulse" ] && kill "$pulse" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -39,6 +41,26 @@ export SDL_AUDIODRIVER=dummy
 # Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
 # Its report of the suppressions it used would be the game's standard error.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# start_pulse: a PulseAudio server of our own (a null sink, a private socket
+# and runtime folder, no session bus) that the game plays into; false when
+# pulseaudio is not installed or does not start.
+start_pulse() {
+  command -v pulseaudio >/dev/null || return 1
+  local dir=$tmp/pulse
+  mkdir -p "$dir"
+  PULSE_RUNTIME_PATH=$dir XDG_RUNTIME_DIR=$dir HOME=$dir pulseaudio -n --daemonize=no \
+    --exit-idle-time=-1 --use-pid-file=false --system=false \
+    -L "module-null-sink sink_name=null rate=48000" \
+    -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" >"$dir/log" 2>&1 &
+  pulse=$!
+  for _ in $(seq 100); do
+    [ -S "$dir/native" ] && break
+    sleep 0.05
+  done
+  [ -S "$dir/native" ] || return 1
+  export PULSE_SERVER=unix:$dir/native PULSE_RUNTIME_PATH=$dir SDL_AUDIODRIVER=pulse
+}
 
 last=
 fail() {

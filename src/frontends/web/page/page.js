@@ -12,7 +12,7 @@
   const t0 = performance.now();
 
   const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null,
-                 waits: 0, yields: 0};
+                 waits: 0, yields: 0, lastFrameMs: null, beeps: 0};
   window.vokarStats = stats;
 
   // --- the layout: the picture's space in device pixels, and the keypad and
@@ -380,38 +380,120 @@
     sayTimer = now - sayFirst >= SAY_AT_MOST_MS ? (say(), null) : setTimeout(say, SAY_QUIET_MS);
   }
 
-  // --- sound: starts with the first key or click, as browsers require
+  // --- sound: starts with the first key or click, as browsers require. The
+  // context sleeps while nothing sounds; anything that sounds wakes it, and
+  // so does a key (the player's key is what most often leads to a sound). A
+  // sleep asked for is always undone by the next wake, pending or not, so no
+  // sound is posted into a context that stays asleep. Where waking takes
+  // longer than a tune may start late (some browsers reopen their audio
+  // device for it, taking a second), the context stays awake from then on.
+  const SLOW_WAKE_MS = 100;
+  const volumeInput = document.getElementById('volume');
   let seq = 0;
+  let module = null;
+  let moduleReady = null;
   const audio = {
-    ctx: null, node: null, pending: [], on: true, logWaiters: new Map(), logId: 0,
+    ctx: null, node: null, pending: [], logWaiters: new Map(), logId: 0, asleep: false,
+    stayAwake: false, wakes: [],  // how long each start or wake took, ms
+    available: typeof AudioContext !== 'undefined' && typeof AudioWorkletNode !== 'undefined',
+    on: true, volume: null,  // null: the default, until the player moves the control
+    tunes: [],  // per tune: when the picture before it was shown and when it is heard
+    gain() {
+      if (!module) return 0;
+      return module._vokar_volume_gain(this.volume === null ? module._vokar_default_volume() :
+                                       this.volume);
+    },
     gesture() {
-      if (this.ctx || !this.on || typeof AudioWorkletNode === 'undefined') return;
+      if (!this.on || !this.available) return;
+      if (this.ctx) {
+        this.post({type: 'wake'}, true);
+        return;
+      }
       try {
         this.ctx = new AudioContext();
       } catch (e) {
+        this.available = false;
+        soundChanged();
         return;
       }
-      this.ctx.audioWorklet.addModule('tone-worklet.js').then(() => {
-        this.node = new AudioWorkletNode(this.ctx, 'vokar-tone', {outputChannelCount: [1]});
-        this.node.connect(this.ctx.destination);
+      const ctx = this.ctx;
+      this.timeWake(ctx.state === 'running' ? Promise.resolve() : new Promise((res) => {
+        ctx.addEventListener('statechange', function once() {
+          if (ctx.state !== 'running') return;
+          ctx.removeEventListener('statechange', once);
+          res();
+        });
+      }));
+      Promise.all([ctx.audioWorklet.addModule('tone-worklet.js'), moduleReady]).then(() => {
+        this.node = new AudioWorkletNode(ctx, 'vokar-tone', {
+          outputChannelCount: [1], processorOptions: {gain: this.gain()}});
+        this.node.connect(ctx.destination);
         this.node.port.onmessage = (e) => this.heard(e.data);
         for (const m of this.pending) this.node.port.postMessage(m);
         this.pending = [];
-      }).catch(() => { this.ctx = null; });
+      }).catch(() => {
+        this.ctx = null;
+        this.available = false;
+        soundChanged();
+      });
+    },
+    send(m) {
+      if (this.node) this.node.port.postMessage(m); else this.pending.push(m);
     },
     post(m, wakes) {
       if (!this.ctx || !this.on) return;
       m.seq = ++seq;
-      if (wakes && this.ctx.state === 'suspended') this.ctx.resume();
-      if (this.node) this.node.port.postMessage(m); else this.pending.push(m);
+      if (wakes && (this.asleep || this.ctx.state !== 'running')) {
+        this.asleep = false;
+        this.timeWake(this.ctx.resume());
+      }
+      this.send(m);
+    },
+    timeWake(woken) {
+      const t = performance.now();
+      woken.then(() => {
+        const ms = performance.now() - t;
+        this.wakes.push(Math.round(ms));
+        if (this.wakes.length > 64) this.wakes.shift();
+        if (ms > SLOW_WAKE_MS) this.stayAwake = true;
+      }, () => {});
+    },
+    sleep() {
+      if (!this.ctx || this.asleep || (this.stayAwake && this.on)) return;
+      this.asleep = true;
+      this.ctx.suspend().catch(() => {});
     },
     heard(m) {
-      if (m.type === 'idle' && m.seq === seq && this.ctx) this.ctx.suspend();
+      if (m.type === 'idle' && m.seq === seq) this.sleep();
+      if (m.type === 'anchored') this.anchored(m);
       if (m.type === 'log') {
         const w = this.logWaiters.get(m.id);
         this.logWaiters.delete(m.id);
         if (w) w(m);
       }
+    },
+    // The picture a tune follows is the one the game shows next after starting
+    // it (it draws, then plays, then waits), else the last one shown.
+    tuneStarted(startMs) {
+      if (!this.ctx || !this.on) return;
+      this.tunes.push({startMs, postedMs: performance.now(), lastFrameMs: stats.lastFrameMs,
+                       nextFrameMs: null, soundMs: null});
+      if (this.tunes.length > 64) this.tunes.shift();
+    },
+    framed(now) {
+      const t = this.tunes[this.tunes.length - 1];
+      if (t && t.nextFrameMs === null) t.nextFrameMs = now;
+    },
+    anchored(m) {
+      const t = this.tunes.find((x) => x.startMs === m.startMs && x.soundMs === null);
+      if (!t || !this.ctx) return;
+      const rate = this.ctx.sampleRate;
+      const ts = this.ctx.getOutputTimestamp ? this.ctx.getOutputTimestamp() : null;
+      // Heard when its first sample leaves the output, by the context's own
+      // pairing of its clock with the page's.
+      t.soundMs = ts && ts.performanceTime > 0 ?
+          ts.performanceTime + (m.start / rate - ts.contextTime) * 1000 :
+          performance.now() + ((m.start - m.frame) / rate + (this.ctx.outputLatency || 0)) * 1000;
     },
     log() {
       if (!this.node) return Promise.resolve(null);
@@ -424,16 +506,63 @@
     toggle() {
       this.on = !this.on;
       if (!this.on && this.ctx) {
-        if (this.node) this.node.port.postMessage({type: 'cut', seq: ++seq});
-        this.ctx.suspend();
+        this.send({type: 'quiet', seq: ++seq});
+        this.sleep();
       }
-      soundButton.textContent = this.on ? 'Sound: on' : 'Sound: off';
-      soundButton.setAttribute('aria-pressed', String(this.on));
+      saveSetting('vokar.sound', this.on ? 'on' : 'off');
+      soundChanged();
+    },
+    setVolume(v) {
+      this.volume = v;
+      saveSetting('vokar.volume', String(v));
+      if (this.node) this.node.port.postMessage({type: 'gain', gain: this.gain()});
+      soundChanged();
     },
   };
+
+  // --- settings kept for the next visit; a browser that keeps none (storage
+  // off, a private window) plays with the defaults.
+  function loadSetting(key) {
+    try {
+      return window.localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+  function saveSetting(key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+    } catch (e) {
+      // Not kept: this visit still has it.
+    }
+  }
+  audio.on = loadSetting('vokar.sound') !== 'off';
+  const keptVolume = loadSetting('vokar.volume');
+  if (keptVolume !== null && /^(100|[1-9]?[0-9])$/.test(keptVolume)) audio.volume = Number(keptVolume);
+
+  // --- the sound button and the volume control
+  function soundChanged() {
+    const usable = audio.available;
+    soundButton.disabled = !usable;
+    soundButton.textContent = !usable ? 'Sound: unavailable' : audio.on ? 'Sound: on' : 'Sound: off';
+    soundButton.setAttribute('aria-pressed', String(usable && audio.on));
+    volumeInput.disabled = !usable || !module;
+    if (module) {
+      const v = audio.volume === null ? module._vokar_default_volume() : audio.volume;
+      volumeInput.value = String(v);
+      volumeInput.setAttribute('aria-valuetext', v + ' of 100');
+      volumeInput.title = 'Volume ' + v;
+    }
+  }
   button('sound', () => audio.toggle());
+  volumeInput.addEventListener('input', () => audio.setVolume(Number(volumeInput.value)));
+  // The game keeps the keyboard: a drag or tap on the control hands it back.
+  volumeInput.addEventListener('pointerup', () => canvas.focus());
+  soundChanged();
   Object.defineProperty(stats, 'audio', {
     enumerable: true, get: () => (audio.ctx ? audio.ctx.state : 'none')});
+  Object.defineProperty(stats, 'tunes', {enumerable: true, get: () => audio.tunes});
+  Object.defineProperty(stats, 'wakes', {enumerable: true, get: () => audio.wakes});
   window.vokarAudioLog = () => audio.log();
 
   // --- what the program calls
@@ -455,6 +584,8 @@
       const bytes = new Uint8ClampedArray(buffer, ptr, w * h * 4);
       draw.putImageData(new ImageData(bytes, w, h), x, top, 0, y0, w, y1 - y0);
       stats.frames++;
+      stats.lastFrameMs = performance.now();
+      audio.framed(stats.lastFrameMs);
       if (stats.firstFrameMs === null) {
         for (let i = y0 * w * 4; i < y1 * w * 4; i += 4) {
           if (bytes[i] | bytes[i + 1] | bytes[i + 2]) {
@@ -481,17 +612,22 @@
     },
     tone(kind, tick, divisor, ticks, flags) {
       switch (kind) {
-        case 0: audio.post({type: 'start', at: tick}, true); break;
+        case 0:
+          audio.tuneStarted(tick);
+          audio.post({type: 'start', at: tick}, true);
+          break;
         case 1: audio.post({type: 'change', tick, divisor, ticks, item: (flags & 1) !== 0,
                             last: (flags & 2) !== 0}, false); break;
         case 2: audio.post({type: 'cut'}, false); break;
-        case 3: audio.post({type: 'beep'}, true); break;
+        case 3:
+          stats.beeps++;
+          audio.post({type: 'beep', at: page.nowMs()}, true);
+          break;
       }
     },
   };
 
   // --- one game after another
-  let module = null;
   let playing = false;
   function playAgain() {
     if (playing || !module) return;
@@ -529,9 +665,11 @@
   if (typeof createVokar !== 'function') {
     cannotStart('vokar.js did not load.');
   } else {
-    createVokar({page, print: (s) => console.log(s), printErr: (s) => console.warn(s),
-                 onAbort: (what) => cannotStart(String(what))})
-        .then((m) => { module = m; playAgain(); }, (err) => cannotStart(String(err)));
+    moduleReady = createVokar({page, print: (s) => console.log(s),
+                               printErr: (s) => console.warn(s),
+                               onAbort: (what) => cannotStart(String(what))})
+        .then((m) => { module = m; soundChanged(); playAgain(); return m; },
+              (err) => { cannotStart(String(err)); return null; });
   }
 
   // --- offline: after one visit the site comes from the worker's cache

@@ -7,8 +7,12 @@
 
 const CLOCKS_PER_SECOND = 1193182;
 const MELODY_TICK_CLOCKS = 2048;
-const AMPLITUDE = 0.09; // the window's default loudness
 const BEEP_DIVISOR = Math.floor(CLOCKS_PER_SECOND / 800);
+// A beep asked for while another sounds follows it after this rest, so each
+// is heard as one. One that would come later than this after its time on the
+// game's clock is dropped: a held key asks for beeps faster than they sound.
+const BEEP_REST_SECONDS = 0.05;
+const BEEP_MAX_LAG_SECONDS = 0.6;
 const MIN_AUDIBLE_HZ_LIMIT = 20000;
 const LOG_LIMIT = 8192;
 
@@ -27,8 +31,10 @@ class Oscillator {
 }
 
 class ToneProcessor extends AudioWorkletProcessor {
-  constructor() {
+  constructor(options) {
     super();
+    // The peak of one square wave; the page sets it from the volume.
+    this.gain = (options && options.processorOptions && options.processorOptions.gain) || 0;
     this.unitsPerSample = 2 * CLOCKS_PER_SECOND;
     this.unitsPerClock = 2 * sampleRate;
     this.unitsPerTick = MELODY_TICK_CLOCKS * this.unitsPerClock;
@@ -41,6 +47,10 @@ class ToneProcessor extends AudioWorkletProcessor {
     this.tone = new Oscillator();
     this.beep = new Oscillator();
     this.beepLeft = 0;     // samples
+    this.beepLength = Math.floor(sampleRate / 4);
+    this.beeps = [];       // {start, at}: asked for, not yet sounding
+    this.lastBeep = null;  // {start, end, at, due} of the latest beep placed
+    this.beepLog = [];
     this.current = 0;
     this.carry = 0;
     this.idleSince = 0;
@@ -55,6 +65,7 @@ class ToneProcessor extends AudioWorkletProcessor {
   message(m) {
     this.seen = m.seq;
     this.idleSent = false;
+    this.idleSince = currentFrame;
     switch (m.type) {
       case 'start': {
         const run = {startMs: m.at, start: -1, changes: [], ended: false};
@@ -75,20 +86,52 @@ class ToneProcessor extends AudioWorkletProcessor {
         this.stopNow(this.tone);
         break;
       case 'beep':
-        if (!this.beep.on) {
-          this.beep.on = true;
-          this.beep.level = 0;
-          this.beep.divisor = BEEP_DIVISOR;
-          this.beep.half = BEEP_DIVISOR * (this.unitsPerClock / 2);
-          this.beep.next = 0;
-        }
-        this.beepLeft = Math.floor(sampleRate / 4);
+        this.askBeep(m.at, currentFrame);
+        break;
+      case 'quiet':
+        this.waiting = [];
+        this.run = null;
+        this.beeps = [];
+        this.stopNow(this.tone);
+        this.stopNow(this.beep);
+        break;
+      case 'gain':
+        this.gain = m.gain;
         break;
       case 'log':
         this.port.postMessage({type: 'log', id: m.id, rate: sampleRate, runs: this.runs,
-                               items: this.log, frame: currentFrame});
+                               items: this.log, beeps: this.beepLog, frame: currentFrame});
         break;
     }
+  }
+
+  // Every beep sounds whole. One asked for while another sounds or waits
+  // keeps its distance from that one on the game's clock (messages held up
+  // by the context's suspend or a busy thread come together, but were asked
+  // for apart), and never starts before the other has ended and rested.
+  askBeep(at, now) {
+    let start = now;
+    let due = now;  // where the game's clock puts it
+    const last = this.lastBeep;
+    if (last && now < last.end) {
+      due = last.due + Math.round((at - last.at) * sampleRate / 1000);
+      start = Math.max(now, due, last.end + Math.round(BEEP_REST_SECONDS * sampleRate));
+      if (start - due > BEEP_MAX_LAG_SECONDS * sampleRate) return;
+    }
+    this.beeps.push({start, at});
+    this.lastBeep = {start, end: start + this.beepLength, at, due};
+  }
+
+  startBeep(frame) {
+    const b = this.beeps.shift();
+    this.beep.on = true;
+    this.beep.level = 0;
+    this.beep.divisor = BEEP_DIVISOR;
+    this.beep.half = BEEP_DIVISOR * (this.unitsPerClock / 2);
+    this.beep.next = 0;
+    this.beepLeft = this.beepLength;
+    this.beepLog.push({start: frame, samples: this.beepLength, at: b.at});
+    if (this.beepLog.length > LOG_LIMIT) this.beepLog.shift();
   }
 
   // A tune's first frame: as far from the last tune's as the game clock says,
@@ -104,11 +147,12 @@ class ToneProcessor extends AudioWorkletProcessor {
     run.start = start;
     this.runs.push({start, startMs: run.startMs});
     if (this.runs.length > LOG_LIMIT) this.runs.shift();
+    this.port.postMessage({type: 'anchored', start, startMs: run.startMs, frame: now});
   }
 
   step(height, at) {
     const d = at / this.unitsPerSample;
-    const h = AMPLITUDE * height;
+    const h = this.gain * height;
     this.current += h * (1 - d) * (1 - d) * 0.5;
     this.carry -= h * d * d * 0.5;
   }
@@ -186,8 +230,9 @@ class ToneProcessor extends AudioWorkletProcessor {
           this.run = next;
         }
       }
-      this.current = this.carry + AMPLITUDE * (this.tone.level + this.beep.level);
+      this.current = this.carry + this.gain * (this.tone.level + this.beep.level);
       this.carry = 0;
+      if (!this.beep.on && this.beeps.length && this.beeps[0].start <= frame) this.startBeep(frame);
       this.applyChanges(frame);
       for (;;) {
         const tTone = this.tone.on ? this.tone.next : Infinity;
@@ -207,11 +252,12 @@ class ToneProcessor extends AudioWorkletProcessor {
     for (let c = 1; c < outputs[0].length; ++c) outputs[0][c].set(out);
     // Nothing to play for a second: the page may suspend the context, which
     // then costs nothing while the game waits.
-    const busy = this.run || this.waiting.length || this.tone.on || this.beep.on;
+    const busy = this.run || this.waiting.length || this.tone.on || this.beep.on ||
+        this.beeps.length;
     if (busy) {
       this.idleSince = currentFrame + n;
     } else if (!this.idleSent && currentFrame + n - this.idleSince >= sampleRate) {
-      this.idleSent = false;
+      this.idleSent = true;
       this.port.postMessage({type: 'idle', seq: this.seen});
     }
     return true;
