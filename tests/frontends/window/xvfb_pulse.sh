@@ -23,22 +23,6 @@ playing() {
   fail "no stream reached the sound server; stderr: $(cat "$tmp/err")"
 }
 
-ends_with_status() {
-  local status
-  for _ in $(seq $(($2 * 10))); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game" 2>/dev/null && fail "the game is still running after $2 s"
-  wait "$game"
-  status=$?
-  game=
-  [ "$status" -eq "$1" ] || fail "exit status $status, not $1; stderr: $(cat "$tmp/err")"
-  xdotool search --name '^VOKAR$' >/dev/null && fail "the window outlived the game"
-  [ -s "$tmp/err" ] && fail "standard error: $(cat "$tmp/err")"
-  return 0
-}
-
 for sig in TERM INT HUP; do
   echo "== SIG$sig while the title's tune plays"
   start_game

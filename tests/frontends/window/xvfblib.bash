@@ -1,7 +1,8 @@
 # What the window's Xvfb tests share: the skip, a private X server with the
 # game's environment, the clean-up and the failure report. Source it after
 # setting `vokar`, `check` and `font`; it leaves DISPLAY, `tmp`, `game`, `wm`,
-# `win` and `last` to the test. Extra tools the test needs go in `xvfb_tools`.
+# `win` and `last` to the test. Extra tools the test needs go in `xvfb_tools`,
+# another screen than 1024 x 768 in `xvfb_screen` (WxHxDEPTH).
 #   xvfb_tools="python3"; source xvfblib.bash
 export LC_ALL=C.UTF-8
 
@@ -28,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 5 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break
@@ -38,6 +39,9 @@ done
 export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
+# The player's settings and the window's remembered size are not the test's:
+# each test has its own, empty until it writes them.
+export XDG_CONFIG_HOME=$tmp/config XDG_STATE_HOME=$tmp/state
 # Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
 # Its report of the suppressions it used would be the game's standard error.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -70,7 +74,10 @@ fail() {
 }
 
 # start_game [OPTION...]: the game in its window, focused; `win` is its window.
+# Each game opens as a first one would, with no window size kept from the
+# game before, unless keep_state=1.
 start_game() {
+  [ "${keep_state:-0}" = 1 ] || rm -rf "$XDG_STATE_HOME"
   "$vokar" --window "$@" >"$tmp/out" 2>"$tmp/err" &
   game=$!
   win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
@@ -93,4 +100,44 @@ await() {
     sleep 0.2
   done
   fail "$1: \"$2\" never appeared"
+}
+
+# ends_with_status STATUS SECONDS: the game exits with STATUS, its window
+# goes, and it said nothing on standard error
+ends_with_status() {
+  local status
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game" 2>/dev/null && fail "the game is still running after $2 s"
+  wait "$game"
+  status=$?
+  game=
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1; stderr: $(cat "$tmp/err")"
+  xdotool search --name '^VOKAR$' >/dev/null && fail "the window outlived the game"
+  [ -s "$tmp/err" ] && fail "standard error: $(cat "$tmp/err")"
+  return 0
+}
+ends_with_status_zero() { ends_with_status 0 "$1"; }
+
+# geometry W H X Y: the game's window has that size and place
+geometry() {
+  local g
+  g=$(xdotool getwindowgeometry "$win")
+  grep -q "Geometry: $1x$2\$" <<<"$g" && grep -q "Position: $3,$4 " <<<"$g" ||
+    fail "window geometry, not $1x$2 at $3,$4: $g"
+}
+
+# cells NAME ROW COL TEXT COLOURS: the cells from ROW, COL show TEXT in the
+# colour numbers COLOURS (one hex digit a cell, '.' for blank)
+cells() {
+  local file=$tmp/$1.txt row
+  row=$(printf %02d "$2")
+  local text colr
+  text=$(sed -n "s/^text $row |\(.*\)|\$/\1/p" "$file")
+  colr=$(sed -n "s/^colr $row |\(.*\)|\$/\1/p" "$file")
+  local got=${text:$(($3 - 1)):${#4}} gotc=${colr:$(($3 - 1)):${#5}}
+  [ "$got" == "$4" ] || fail "$1 row $2 col $3: \"$got\", not \"$4\""
+  [ "$gotc" == "$5" ] || fail "$1 row $2 col $3: colours \"$gotc\", not \"$5\""
 }
