@@ -2,9 +2,9 @@
 generated, the simulator's dumps parsed, and a frame decoded cell by cell."""
 
 import base64
+import json
 import re
 import subprocess
-import zlib
 
 COLS, ROWS, GW, GH = 80, 25, 8, 14
 W, H = COLS * GW, ROWS * GH
@@ -78,56 +78,60 @@ def render(text, colors, palette, glyphs):
     return bytes(out)
 
 
-def png_rgb(data):
-    """The pixels of an 8-bit RGB or RGBA PNG as RGB bytes."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    pos, idat, width, height, kind = 8, b"", 0, 0, 0
-    while pos < len(data):
-        size = int.from_bytes(data[pos:pos + 4], "big")
-        tag, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + size]
-        pos += 12 + size
-        if tag == b"IHDR":
-            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            if body[8] != 8 or body[9] not in (2, 6) or body[12] != 0:
-                raise ValueError("a PNG of a kind not read here")
-            kind = body[9]
-        elif tag == b"IDAT":
-            idat += body
-    bpp = 4 if kind == 6 else 3
-    raw, stride = zlib.decompress(idat), width * bpp
-    out, prev = bytearray(), bytearray(stride)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 255
-            elif f == 2:
-                line[x] = (line[x] + b) & 255
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        if bpp == 3:
-            out += line
-        else:
-            for x in range(0, stride, 4):
-                out += line[x:x + 3]
-    return bytes(out)
-
-
 def read_canvas(browser):
-    """The page's 640 x 350 canvas as RGB bytes. Read as a PNG: the page does
-    the least work that way (a pixel loop run by a test driver's script can
-    hold the page's thread for tens of milliseconds, and its tunes with it)."""
-    url = browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
-    return png_rgb(base64.b64decode(url.split(",", 1)[1]))
+    """The page's picture read back as the 640 x 350 frame (RGB bytes). The
+    canvas is drawn at whole cells of cellW x cellH device pixels; inside a
+    cell, glyph dot g shows on the pixels j whose centre falls on it,
+    floor((2j + 1) * 8 / (2 cellW)) = g, and each dot is read at the first of
+    them. Raises where a dot has no pixel (cells smaller than the glyph).
+
+    The reader is put into the page as a script of its own: run as a test
+    driver's script (Firefox runs those apart from the page, every pixel
+    access through a wrapper), its loop would hold the page's thread for tens
+    of milliseconds, and the page's tunes with it."""
+    b64 = browser.evaluate("""(() => {
+        if (!window.vokarReadFrame) {
+          const s = document.createElement('script');
+          s.textContent = 'window.vokarReadFrame = ' + %s;
+          document.documentElement.appendChild(s);
+          s.remove();
+        }
+        return window.vokarReadFrame ? window.vokarReadFrame() : '';
+    })()""" % json.dumps(_READ_FRAME))
+    if b64 == "":
+        return None  # a page still loading
+    if b64 is None:
+        raise AssertionError("the picture's cells are smaller than a glyph: %s"
+                             % browser.evaluate("window.vokarView"))
+    return base64.b64decode(b64)
+
+
+_READ_FRAME = """function () {
+    const v = window.vokarView;
+    const c = document.getElementById('screen');
+    if (!v || !v.w || !c) return '';
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    function firsts(cell, dots) {
+      const at = new Array(dots).fill(-1);
+      for (let j = cell - 1; j >= 0; --j) at[Math.floor((2 * j + 1) * dots / (2 * cell))] = j;
+      return at;
+    }
+    const fx = firsts(v.cellW, 8), fy = firsts(v.cellH, 14);
+    if (fx.includes(-1) || fy.includes(-1)) return null;
+    const rgb = new Uint8Array(640 * 350 * 3);
+    let k = 0;
+    for (let y = 0; y < 350; ++y) {
+      const row = (v.y + (y / 14 | 0) * v.cellH + fy[y % 14]) * c.width + v.x;
+      for (let x = 0; x < 640; ++x) {
+        const i = (row + (x / 8 | 0) * v.cellW + fx[x % 8]) * 4;
+        rgb[k++] = d[i]; rgb[k++] = d[i + 1]; rgb[k++] = d[i + 2];
+      }
+    }
+    let s = '';
+    for (let i = 0; i < rgb.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return btoa(s);
+}"""
 
 
 def decode(frame, glyphs, odd_cells=1):
@@ -186,3 +190,46 @@ def same_text(rows, want, cursor=None):
             if x != y and (r, c) != cursor:
                 return False
     return True
+
+
+def dot_map(cells, cell, dots):
+    """For each device pixel of `cells` cells of `cell` pixels, the frame
+    pixel it shows: one pattern for every cell, each pixel the dot its centre
+    falls on."""
+    return [c * dots + (2 * j + 1) * dots // (2 * cell) for c in range(cells) for j in range(cell)]
+
+
+def picture_differences(png, view, frame, skip_cell=None):
+    """Compares the picture in a screenshot (PNG bytes at device pixels) with
+    `frame` (640 x 350 RGB) drawn in whole cells of view['cellW'] x
+    view['cellH'] at view['x'], the top given by view['top'] in CSS pixels.
+    Returns the number of device pixels that differ and the first of them;
+    `skip_cell` (row, col) is left out (the input cursor's)."""
+    import io
+
+    from PIL import Image
+
+    shot = Image.open(io.BytesIO(png)).convert("RGB")
+    dpr = view["dpr"]
+    left, top = round(view["left"] * dpr), round(view["top"] * dpr)
+    w, h, cw, ch = view["w"], view["h"], view["cellW"], view["cellH"]
+    got = shot.crop((left, top, left + w, top + h)).tobytes()
+    xs, ys = dot_map(COLS, cw, GW), dot_map(ROWS, ch, GH)
+    rows = {}
+    differ, first = 0, None
+    for y in range(h):
+        sy = ys[y]
+        want = rows.get(sy)
+        if want is None:
+            src = frame[sy * W * 3:(sy + 1) * W * 3]
+            want = rows[sy] = b"".join(src[x * 3:x * 3 + 3] for x in xs)
+        line = got[y * w * 3:(y + 1) * w * 3]
+        if line == want:
+            continue
+        for x in range(w):
+            if line[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]:
+                if skip_cell and (y // ch, x // cw) == skip_cell:
+                    continue
+                differ += 1
+                first = first or (x, y)
+    return differ, first
