@@ -26,6 +26,8 @@ section "audio: the half song through the disk driver"
 sh "$here/bench/audio_capture.sh" "$build" "$out/audio" | tee "$out/audio.txt"
 section "window: vokar beside a bare SDL2 window (Xvfb)"
 bash "$here/bench/window_bench.sh" "$build" "$runs" 2>/dev/null | tee "$out/window"
+section "window: SIGTERM to the end, the tune through PulseAudio beside muted (Xvfb)"
+bash "$here/bench/window_signal_bench.sh" "$build/vokar" "$runs" | tee "$out/signal"
 section "terminal: vokar beside tput clear (pty)"
 bash "$here/bench/terminal_bench.sh" "$build/vokar" "$runs" | tee "$out/terminal"
 section "web page: size, first frame, idle CPU beside an empty page (headless Chromium)"
@@ -73,6 +75,9 @@ for label in ("window mapped (ms from start)", "title shown (ms from start)",
     value = "-" if not m else "bare %s, vokar %s%s" % (m.group(1), m.group(2),
                                                       ", ratio " + m.group(3) if m.group(3) else "")
     rows.append(("window: " + label, value))
+sig = re.search(r"^\S*vokar +([\d.]+) +([\d.]+) +([\d.]+)", read("signal"), re.M)
+rows.append(("window: SIGTERM to the end, tune (PulseAudio) / muted (ms)",
+             "%s / %s" % (sig.group(1), sig.group(2)) if sig else "-"))
 rows.append(("window: deal 2,4,4,4 search to count (ms)", find(window, r"search to count \(ms\)\s+(\S+)")))
 for mode, block in re.findall(r"colours: (\S+)[^\n]*\n((?:    .*\n)+)", term):
     rows.append(("terminal %s: start to the full title (ms)" % mode, find(block, r"full title screen \(ms\) +([\d.]+)")))

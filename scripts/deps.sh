@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
-  xvfb xdotool x11-utils imagemagick tmux openbox
+  xvfb xdotool x11-utils x11-xkb-utils imagemagick tmux openbox pulseaudio pulseaudio-utils
   libncurses-dev ncurses-term xterm rxvt-unicode kitty stterm mlterm fonts-dejavu-core python3-pyte
   clang libclang-rt-14-dev clang-format clang-tidy python3
   dpkg-dev file lintian appstream man-db zlib1g-dev

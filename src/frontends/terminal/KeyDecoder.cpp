@@ -1,5 +1,6 @@
 #include "frontends/terminal/KeyDecoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "frontends/common/Cp437.h"
@@ -607,6 +608,13 @@ KeyDecoder::Parse KeyDecoder::escapeEscape(std::size_t& i, DecodedInput& out) {
     e.mods |= kModAlt;
     if (e.key == Key::Char) e.ch = 0;  // Alt with a character key types nothing
   }
+  // A character with no key of its own on the PC keyboard is left with
+  // nothing at all under Alt: no key, as when the terminal reports Alt itself.
+  const auto keyless = [](const KeyEvent& e) {
+    return e.key == Key::Char && e.ch == 0 && e.base == 0;
+  };
+  const auto from = out.keys.begin() + static_cast<std::ptrdiff_t>(first);
+  out.keys.erase(std::remove_if(from, out.keys.end(), keyless), out.keys.end());
   i = j;
   return Parse::Done;
 }

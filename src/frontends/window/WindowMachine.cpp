@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -10,11 +11,14 @@
 
 #if VOKAR_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include "frontends/audio/QuietStderr.h"
+#include "frontends/common/Utf8.h"
 #include "frontends/window/Icon.h"
 #include "frontends/window/WindowFrontend.h"
 
@@ -105,6 +109,40 @@ void placeFromServer(SDL_Window* window, SDL_Rect& place) {
   (void)window;
   (void)place;
 #endif
+}
+
+// The character a printable key types by the keyboard layout alone, with
+// Shift and Caps Lock, as UTF-8; empty for any other key. SDL names the key by
+// what it types unshifted; the shifted one comes from the X keymap.
+std::string layoutTextOf(const SDL_Keysym& key, SDL_Window* window) {
+  if (key.sym < 0x20 || key.sym >= 0x7f) return {};
+  unsigned long sym = static_cast<unsigned long>(key.sym);
+  if ((key.mod & KMOD_SHIFT) != 0) {
+#if VOKAR_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    Display* display = info.info.x11.display;
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    sym = code != 0 ? XkbKeycodeToKeysym(display, code, state.group, 1) : NoSymbol;
+#else
+    (void)window;
+    return {};
+#endif
+  }
+  char32_t cp = 0;
+  if ((sym >= 0x20 && sym < 0x7f) || (sym >= 0xa0 && sym <= 0xff)) {
+    cp = static_cast<char32_t>(sym);
+  } else if ((sym & 0xff000000UL) == 0x01000000UL) {
+    cp = static_cast<char32_t>(sym & 0x00ffffffUL);  // the keysyms of all of Unicode
+  }
+  if ((key.mod & KMOD_CAPS) != 0 && cp < 0x80 && std::isalpha(static_cast<int>(cp)))
+    cp ^= 0x20;  // Caps Lock turns a letter's case, with Shift too
+  std::string text;
+  if (cp >= 0x20 && cp != 0x7f) appendUtf8(text, cp);
+  return text;
 }
 
 #if VOKAR_HAVE_X11
@@ -334,11 +372,12 @@ void WindowMachine::handle(const SDL_Event& e) {
       throw QuitRequested{0};
     case SDL_SYSWMEVENT:
 #if VOKAR_HAVE_X11
-      if (e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-          e.syswm.msg->msg.x11.event.type == DestroyNotify &&
-          e.syswm.msg->msg.x11.event.xdestroywindow.window ==
-              xWindowOfGame.load(std::memory_order_relaxed))
-        xWindowGone.store(true, std::memory_order_relaxed);
+      if (e.syswm.msg != nullptr && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify &&
+            x.xdestroywindow.window == xWindowOfGame.load(std::memory_order_relaxed))
+          xWindowGone.store(true, std::memory_order_relaxed);
+      }
 #endif
       if (windowGone()) throw QuitRequested{0};
       break;
@@ -366,11 +405,16 @@ void WindowMachine::handle(const SDL_Event& e) {
       // the game sees one press carrying its character.
       SDL_Event next;
       const char* typed = nullptr;
-      if (e.type == SDL_KEYDOWN &&
-          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-          next.type == SDL_TEXTINPUT &&
+      if (e.type == SDL_KEYDOWN && textComesNext() &&
           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
         typed = next.text.text;
+      }
+      // A key after a dead key it does not compose with types nothing through
+      // the input method, which drops the pair; the key types its own
+      // character from the layout instead, as desktops do.
+      if (e.type == SDL_KEYDOWN && typed == nullptr) {
+        layoutText_ = layoutTextOf(e.key.keysym, window_);
+        if (!layoutText_.empty()) typed = layoutText_.c_str();
       }
       mapped_.clear();
       const bool toggle = mapper_.key(e.key, typed, mapped_) == KeyMapper::Action::ToggleFullscreen;
@@ -386,6 +430,16 @@ void WindowMachine::handle(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+bool WindowMachine::textComesNext() {
+  // The X events behind the text (an input method's commit) may come
+  // between a press and its text.
+  SDL_Event ahead[8];
+  const int n = SDL_PeepEvents(ahead, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < n; ++i)
+    if (ahead[i].type != SDL_SYSWMEVENT) return ahead[i].type == SDL_TEXTINPUT;
+  return false;
 }
 
 void WindowMachine::toggleFullscreen() {

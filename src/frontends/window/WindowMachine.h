@@ -51,6 +51,8 @@ class WindowMachine : public HostMachine {
   // Takes every event SDL has; throws QuitRequested when the window closes.
   void pump();
   void handle(const SDL_Event& e);
+  // Whether the next event but system ones is text (the text of a press).
+  static bool textComesNext();
   // Shows the model if it changed (or the window needs a repaint) and either
   // `now` is a refresh after the last frame or the caller is about to block.
   void presentIfDue(Clocks now, bool aboutToBlock);
@@ -75,6 +77,8 @@ class WindowMachine : public HostMachine {
   LoneAltHold altHold_;
   std::deque<KeyEvent> mapped_;
   std::deque<KeyEvent> pending_;
+  // What the last key press types by the layout alone (X11 only).
+  std::string layoutText_;
   bool watchingX_ = false;
   bool managed_ = true;  // a window manager looks after the window
   bool fullscreen_ = false;

@@ -209,6 +209,8 @@ TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
       {"Alt+Up as Esc before SS3", {{0, "\x1b\x1bOA"}}, {key(Key::Up, kModAlt)}},
       {"two Escs", {{0, "\x1b\x1b"}}, {esc, esc}},
       {"Esc before a letter", {{0, "\x1b\x1bx"}}, {esc, charKey(0, 'x', kModAlt)}},
+      // As the kitty protocol's own Alt+É (ESC [201;3u) is no key at all.
+      {"Esc before a character the PC keyboard has no key for", {{0, "\x1b\x1b[201u"}}, {}},
       {"text behind a sequence in the same read",
        {{0, "\x1bOP1"}},
        {key(Key::F1), charKey('1', '1')}},

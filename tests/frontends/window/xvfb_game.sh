@@ -10,19 +10,6 @@ font=$3
 
 source "$(dirname "$0")/xvfblib.bash"
 
-# cells NAME ROW COL TEXT COLOURS: the cells from ROW, COL show TEXT in the
-# colour numbers COLOURS (one hex digit a cell, '.' for blank)
-cells() {
-  local file=$tmp/$1.txt row
-  row=$(printf %02d "$2")
-  local text colr
-  text=$(sed -n "s/^text $row |\(.*\)|\$/\1/p" "$file")
-  colr=$(sed -n "s/^colr $row |\(.*\)|\$/\1/p" "$file")
-  local got=${text:$(($3 - 1)):${#4}} gotc=${colr:$(($3 - 1)):${#5}}
-  [ "$got" == "$4" ] || fail "$1 row $2 col $3: \"$got\", not \"$4\""
-  [ "$gotc" == "$5" ] || fail "$1 row $2 col $3: colours \"$gotc\", not \"$5\""
-}
-
 # inked NAME ROW COL TEXT DIGIT: TEXT in one colour number
 inked() {
   local ink=${4//[^ ]/$5}
@@ -33,24 +20,6 @@ background() {
   grep -qx "bg $2" "$tmp/$1.txt" || fail "$1: background $(head -1 "$tmp/$1.txt"), not $2"
 }
 
-# ends_with_status STATUS SECONDS: the game exits with STATUS, its window
-# goes, and it said nothing on standard error
-ends_with_status() {
-  local status
-  for _ in $(seq $(($2 * 10))); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game" 2>/dev/null && fail "the game is still running after $2 s"
-  wait "$game"
-  status=$?
-  game=
-  [ "$status" -eq "$1" ] || fail "exit status $status, not $1; stderr: $(cat "$tmp/err")"
-  xdotool search --name '^VOKAR$' >/dev/null && fail "the window outlived the game"
-  [ -s "$tmp/err" ] && fail "standard error: $(cat "$tmp/err")"
-  return 0
-}
-ends_with_status_zero() { ends_with_status 0 "$1"; }
 
 echo "== the title, Shift alone, a level, a deal, F10, the farewell"
 start_game
@@ -111,6 +80,23 @@ xdotool type 0
 xdotool key Return
 ends_with_status_zero 5
 
+echo "== a German layout: a dead key composes, and a key it does not compose with types itself"
+if command -v setxkbmap >/dev/null; then
+  start_game
+  await title "PRESS F10 TO EXIT!"
+  xdotool key F1
+  await menu "0.quit the game" 3
+  setxkbmap de
+  xdotool key dead_acute e dead_acute comma dead_acute x
+  setxkbmap us
+  await deadkeys "? é,x█" 3
+  cells deadkeys 10 1 "? é,x█" "2.2222"
+  kill -TERM "$game"
+  ends_with_status 143 5
+else
+  echo "(skipped: setxkbmap is not installed)"
+fi
+
 echo "== a digit during the title's wait is the level input's first key"
 start_game
 await title "PRESS F10 TO EXIT!"
@@ -148,13 +134,6 @@ await title "PRESS F10 TO EXIT!"
 kill -INT "$game"
 ends_with_status 130 5
 
-# geometry W H X Y: the game's window has that size and place
-geometry() {
-  local g
-  g=$(xdotool getwindowgeometry "$win")
-  grep -q "Geometry: $1x$2\$" <<<"$g" && grep -q "Position: $3,$4 " <<<"$g" ||
-    fail "window geometry, not $1x$2 at $3,$4: $g"
-}
 
 echo "== no window manager: --fullscreen covers the display from its first frame"
 start_game --fullscreen
