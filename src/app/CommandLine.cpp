@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "app/Settings.h"
 #include "frontends/common/BuildInfo.h"
 #include "frontends/sim/Script.h"
 
@@ -18,8 +19,8 @@ void choose(Options& o, Where w, std::string_view name) {
   o.where = w;
 }
 
-// A whole number from lo to hi in any decimal form, leading zeros too
-// ("0100" as well as "007").
+}  // namespace
+
 std::optional<int> parseWhole(std::string_view s, int lo, int hi) {
   if (s.empty()) return std::nullopt;
   for (char c : s)
@@ -31,6 +32,8 @@ std::optional<int> parseWhole(std::string_view s, int lo, int hi) {
   if (v < lo || v > hi) return std::nullopt;
   return v;
 }
+
+namespace {
 
 // What a deal can hold: whole numbers from 1 to 8, for which the game's
 // arithmetic finds the same matches as exact fractions would.
@@ -103,7 +106,10 @@ const std::array kOptions = {
     OptionInfo{"--fullscreen", "", "", 0, OptionGroup::Play,
                "start the window in full screen (Alt+Enter toggles)",
                "Start the window in full screen; Alt+Enter switches it on and off.",
-               [](Options& o, std::span<const std::string>) { o.frontend.fullscreen = true; }},
+               [](Options& o, std::span<const std::string>) {
+                 o.frontend.fullscreen = true;
+                 o.fullscreenSet = true;
+               }},
     OptionInfo{"--record", "", "FILE", 1, OptionGroup::Play,
                "write the session to FILE as a script that --script replays",
                "Write the session to FILE as it is played, as a script that --script replays "
@@ -221,8 +227,8 @@ std::span<const ExitStatusInfo> exitStatusTable() {
   return kExitStatuses;
 }
 
-Options parseOptions(int argc, const char* const* argv) {
-  Options o;
+Options parseOptions(int argc, const char* const* argv, const Options& base) {
+  Options o = base;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::optional<std::string_view> inlineValue;
@@ -275,6 +281,7 @@ std::string helpText() {
   appendGroup(out, "  ", OptionGroup::Program);
   out += "\n";
   out += kKeys;
+  out += "\n" + settingsHelp();
   out += "\nExit status:\n";
   for (const ExitStatusInfo& status : kExitStatuses)
     appendListed(out, "  ", status.codes, status.summary);

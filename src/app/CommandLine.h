@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ struct Options {
   std::string recordPath;
   std::array<int, 4> solveDeal{};
   FrontendOptions frontend;
+  // Where the settings file says to play, where the command line does not.
+  Where settingsWhere = Where::Automatic;
+  // Whether full screen was asked for or against, so that the state the
+  // window was left in last time counts only where neither says.
+  bool fullscreenSet = false;
   bool help = false;
   bool version = false;
 };
@@ -53,8 +59,13 @@ struct ExitStatusInfo {
 std::span<const OptionInfo> optionTable();
 std::span<const ExitStatusInfo> exitStatusTable();
 
-// Throws UsageError; the message names the argument at fault.
-Options parseOptions(int argc, const char* const* argv);
+// Throws UsageError; the message names the argument at fault. The options
+// start from `base` (the settings file's, say).
+Options parseOptions(int argc, const char* const* argv, const Options& base = {});
+
+// A whole number from lo to hi (at most 999) in any decimal form, leading
+// zeros too.
+std::optional<int> parseWhole(std::string_view s, int lo, int hi);
 
 std::string helpText();
 std::string versionText();

@@ -1,6 +1,7 @@
 // The entry point: picks the machine the game runs on (a window, the
 // terminal, or the simulator with a script) and plays one game on it.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,8 +19,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Settings.h"
 #include "app/Solve.h"
 #include "frontends/common/BuildInfo.h"
 #include "frontends/common/FrontendOptions.h"
@@ -171,6 +174,20 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::fprintf(stderr, "vokar: %s\n", e.message.c_str());
     return kExitUsage;
+  }
+  if (!o.help && !o.version && o.where != Where::Script && o.where != Where::Solve) {
+    // The settings and the window's state are for playing; the simulator
+    // and --solve are the same on every machine.
+    std::vector<std::string> warnings;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    const SettingsPlaces places =
+        settingsPlaces(std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_STATE_HOME"), home);
+    o = settleOptions(argc, argv, places, home ? home : "", warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "vokar: %s\n", w.c_str());
   }
   if (o.help) {
     std::fputs(helpText().c_str(), stdout);

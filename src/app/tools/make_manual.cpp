@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/Settings.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ int man(const std::string& templatePath, const std::string& outPath) {
       out += vokar::manualSynopsis();
     else if (line == ".\\\" @options")
       out += vokar::manualOptions();
+    else if (line == ".\\\" @settings")
+      out += vokar::manualSettings();
     else if (line == ".\\\" @exit-status")
       out += vokar::manualExitStatus();
     else

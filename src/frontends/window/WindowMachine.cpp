@@ -199,6 +199,11 @@ WindowMachine::~WindowMachine() {
   // before the failure comes in, which prints "X Error" and exits 1. The
   // program is about to end, and the server frees what it held.
   const bool gone = windowGone();
+  if (window_ && !gone && options().windowChanged) {
+    WindowState left{windowed_.w, windowed_.h, fullscreen_};
+    if (!fullscreen_) SDL_GetWindowSize(window_, &left.width, &left.height);
+    if (left != opened_) options().windowChanged(left);
+  }
   if (window_ && !gone) SDL_DestroyWindow(window_);
   closeSound();
   if (videoStarted_ && !gone) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -269,11 +274,17 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
   int scale = 1;
   SDL_Rect usable{0, 0, kBaseWidth + kDecorationWidth, kBaseHeight + kDecorationHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = openingScale(usable.w, usable.h);
+  int width = kBaseWidth * scale;
+  int height = kBaseHeight * scale;
+  if (options().windowWidth > 0 && options().windowHeight > 0) {
+    // The size the player left it at, as far as this desktop has room.
+    width = std::clamp(options().windowWidth, kBaseWidth, std::max(kBaseWidth, usable.w));
+    height = std::clamp(options().windowHeight, kBaseHeight, std::max(kBaseHeight, usable.h));
+  }
   // Hidden until it has its final place and size, so that the first frame
   // shown is already the right one.
-  window_ =
-      SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                       kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow("VOKAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -287,6 +298,7 @@ bool WindowMachine::open(std::string& error, bool realDisplayOnly) {
                                       usable.h < kBaseHeight + kDecorationHeight
                                 : usable.w < kBaseWidth || usable.h < kBaseHeight;
   if (options().fullscreen || cramped) toggleFullscreen();
+  opened_ = WindowState{width, height, fullscreen_};
   SDL_ShowWindow(window_);
   {
     const std::vector<Rgb> icon = drawIcon(atlas_);

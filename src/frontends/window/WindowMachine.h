@@ -84,6 +84,7 @@ class WindowMachine : public HostMachine {
   bool fullscreen_ = false;
   bool fullscreenByHand_ = false;
   SDL_Rect windowed_{};  // the window's place before full screen
+  WindowState opened_;   // as it opened, to tell whether the player changed it
   bool repaint_ = true;  // the window lost its contents (exposed, resized)
   std::uint32_t shownGeneration_ = 0;
   bool shownGameMode_ = false;

@@ -307,8 +307,11 @@ TEST(Sound, ADeviceGoneSinceItClosedLeavesTheTuneToTheClock) {
 // Muted, or at volume 0, no device is opened at all (the disk driver writes
 // no file), nothing is said, and the tune still runs on the clock.
 TEST(Sound, MutedOpensNoDevice) {
-  for (const FrontendOptions& options :
-       {FrontendOptions{60, true, {}, false}, FrontendOptions{0, false, {}, false}}) {
+  FrontendOptions muted;
+  muted.mute = true;
+  FrontendOptions silent;
+  silent.volume = 0;
+  for (const FrontendOptions& options : {muted, silent}) {
     const fs::path file = tempPath("muted.raw");
     fs::remove(file);
     useDiskDriver(file);

@@ -39,6 +39,9 @@ done
 export DISPLAY=:$(cat "$tmp/display")
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
+# The player's settings and the window's remembered size are not the test's:
+# each test has its own, empty until it writes them.
+export XDG_CONFIG_HOME=$tmp/config XDG_STATE_HOME=$tmp/state
 # Under LeakSanitizer: what the session bus library keeps is not a leak of ours.
 # Its report of the suppressions it used would be the game's standard error.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -71,7 +74,10 @@ fail() {
 }
 
 # start_game [OPTION...]: the game in its window, focused; `win` is its window.
+# Each game opens as a first one would, with no window size kept from the
+# game before, unless keep_state=1.
 start_game() {
+  [ "${keep_state:-0}" = 1 ] || rm -rf "$XDG_STATE_HOME"
   "$vokar" --window "$@" >"$tmp/out" 2>"$tmp/err" &
   game=$!
   win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
