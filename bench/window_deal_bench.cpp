@@ -25,14 +25,21 @@ class FixedClockMachine : public Machine {
   Clocks now() override { return 0; }
   TimeOfDay timeOfDay() override { return t_; }
   std::optional<KeyEvent> nextEvent(Clocks) override { return std::nullopt; }
+  void keyBufferRoom(std::size_t) override {}
+  void stepTaken() override {}
   void attachScreen(const ScreenModel*) override {}
+  bool enterGameMode() override { return true; }
   void screenChanged() override {}
   void restoreStartupScreen() override {}
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void bell() override {}
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Ok; }
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker*) override {}
   void tickerStarted() override {}
   void syncTicker() override {}
+  void tickerSilenced() override {}
 
  private:
   TimeOfDay t_;

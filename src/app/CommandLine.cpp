@@ -118,6 +118,31 @@ const std::array kOptions = {
                  o.recordPath = v[0];
                  if (o.recordPath.empty()) throw UsageError{"'--record' needs a file name"};
                }},
+    OptionInfo{"--replay", "", "FILE", 1, OptionGroup::Play,
+               "watch the recording FILE at its own pace (Space pauses,\n"
+               "+ and - change the speed, Esc stops)",
+               "Watch the recording FILE (any script) in the window or the terminal at the "
+               "pace it was played, with its tunes; its dumps are ignored. The keys are the "
+               "viewer's, never the game's: Space or P pauses and resumes, + or Right doubles "
+               "the speed up to 8 times, - or Left halves it, Esc or Q stops. It ends as the "
+               "recording ended, with its exit status; a recording that ends with the game "
+               "waiting keeps its last screen until Esc. A faulty file is refused as --script "
+               "refuses it, before anything is drawn.",
+               [](Options& o, std::span<const std::string> v) {
+                 o.replayPath = v[0];
+                 if (o.replayPath.empty() || o.replayPath == "-")
+                   throw UsageError{"'--replay' needs a file name"};
+               }},
+    OptionInfo{"--speed", "", "N", 1, OptionGroup::Play,
+               "with --replay, start at N times its pace (1, 2, 4 or 8)",
+               "With --replay, start at N times the recorded pace: 1 (unless given), 2, 4 "
+               "or 8.",
+               [](Options& o, std::span<const std::string> v) {
+                 if (v[0] != "1" && v[0] != "2" && v[0] != "4" && v[0] != "8")
+                   throw UsageError{"'--speed' wants 1, 2, 4 or 8, not '" +
+                                    quoteForMessage(v[0], 40) + "'"};
+                 o.replaySpeed = v[0][0] - '0';
+               }},
     OptionInfo{"--help", "-h", "", 0, OptionGroup::Program, "this text",
                "List the options and the keys.",
                [](Options& o, std::span<const std::string>) { o.help = true; }},
@@ -263,6 +288,12 @@ Options parseOptions(int argc, const char* const* argv, const Options& base) {
   }
   if ((o.where == Where::Script || o.where == Where::Solve) && !o.recordPath.empty())
     throw UsageError{"'--record' records the window or the terminal, not a script"};
+  if ((o.where == Where::Script || o.where == Where::Solve) && !o.replayPath.empty())
+    throw UsageError{
+        "'--replay' plays in the window or the terminal; --script replays in the "
+        "simulator"};
+  if (!o.replayPath.empty() && !o.recordPath.empty())
+    throw UsageError{"'--record' records a game played, not a replay"};
   return o;
 }
 

@@ -19,6 +19,8 @@ struct Options {
   Where where = Where::Automatic;
   std::string scriptPath;
   std::string recordPath;
+  std::string replayPath;  // a recording to watch in the window or the terminal
+  int replaySpeed = 1;     // 1, 2, 4 or 8
   std::array<int, 4> solveDeal{};
   FrontendOptions frontend;
   // Where the settings file says to play, where the command line does not.

@@ -27,11 +27,13 @@
 #include "frontends/common/BuildInfo.h"
 #include "frontends/common/FrontendOptions.h"
 #include "frontends/sim/RecordingMachine.h"
+#include "frontends/sim/ReplayMachine.h"
 #include "frontends/sim/Script.h"
 #include "frontends/sim/Simulator.h"
 #include "game/Game.h"
 
 #if VOKAR_HAVE_FRONTENDS
+#include "frontends/host/RecordFile.h"
 #include "frontends/terminal/TerminalFrontend.h"
 #include "frontends/window/WindowFrontend.h"
 #endif
@@ -82,13 +84,15 @@ class FdInput : public std::streambuf {
   char buf_[1 << 16];
 };
 
-int runScript(const std::string& path) {
+// Reads a whole script, or says in one line why it cannot (the caller exits
+// with the usage status).
+std::optional<Script> loadScript(const std::string& path) {
   const std::string name = quoteForMessage(path == "-" ? "<stdin>" : path, 200);
   const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     std::fprintf(stderr, "vokar: cannot open the script '%s': %s\n", name.c_str(),
                  std::strerror(errno));
-    return kExitUsage;
+    return std::nullopt;
   }
   struct Closer {
     int fd;
@@ -96,25 +100,27 @@ int runScript(const std::string& path) {
       if (fd != STDIN_FILENO) ::close(fd);
     }
   } closer{fd};
-  Script script;
   try {
     FdInput buffer(fd);
     std::istream in(&buffer);
-    script = readScript(in);
+    return readScript(in);
   } catch (const ScriptError& e) {
     std::fprintf(stderr, "vokar: %s: line %d: %s\n", name.c_str(), e.line, e.message.c_str());
-    return kExitUsage;
   } catch (const ScriptReadError& e) {
     std::fprintf(stderr, "vokar: cannot read the script '%s': %s\n", name.c_str(),
                  e.message.c_str());
-    return kExitUsage;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "vokar: not enough memory to read the script '%s'\n", name.c_str());
-    return kExitUsage;
   }
+  return std::nullopt;
+}
+
+int runScript(const std::string& path) {
+  const std::optional<Script> script = loadScript(path);
+  if (!script) return kExitUsage;
   std::ios::sync_with_stdio(false);
   try {
-    return runSimulation(script, std::cout, [](Machine& m) { return runGame(m); });
+    return runSimulation(*script, std::cout, [](Machine& m) { return runGame(m); });
   } catch (const OutputLost& lost) {
     std::fprintf(stderr, "vokar: cannot write the output: %s\n",
                  lost.error != 0 ? std::strerror(lost.error) : "the stream failed");
@@ -123,7 +129,29 @@ int runScript(const std::string& path) {
 }
 
 #if VOKAR_HAVE_FRONTENDS
+std::string recordingFailure(const std::string& path, const std::string& why) {
+  return "cannot write the recording '" + quoteForMessage(path, 200) + "': " + why;
+}
+
 int runFrontend(const Options& o) {
+  // A recording to watch is read whole first: a faulty one is refused as
+  // --script refuses it, before anything is drawn.
+  std::optional<Script> replayed;
+  if (!o.replayPath.empty()) {
+    replayed = loadScript(o.replayPath);
+    if (!replayed) return kExitUsage;
+  }
+  // The recording's file first: a path that can never take it stops the
+  // program before anything is drawn or the terminal is touched.
+  std::unique_ptr<RecordFile> recordFile;
+  if (!o.recordPath.empty()) {
+    recordFile = std::make_unique<RecordFile>(o.recordPath);
+    std::string why;
+    if (!recordFile->open(why)) {
+      std::fprintf(stderr, "vokar: %s\n", recordingFailure(o.recordPath, why).c_str());
+      return kExitUsage;
+    }
+  }
   std::string error;
   std::unique_ptr<Machine> machine;
   const char* where = "window";
@@ -147,10 +175,16 @@ int runFrontend(const Options& o) {
     }
   }
   std::unique_ptr<RecordingMachine> recording;
-  if (!o.recordPath.empty())
+  if (recordFile)
     recording = std::make_unique<RecordingMachine>(
-        *machine, o.recordPath, std::string("vokar ") + kVersion + " in the " + where);
-  const int status = recording ? runGame(*recording) : runGame(*machine);
+        *machine, *recordFile, std::string("vokar ") + kVersion + " in the " + where,
+        machine != nullptr && std::string_view(where) == "terminal");
+  std::unique_ptr<ReplayMachine> replay;
+  if (replayed) replay = std::make_unique<ReplayMachine>(*machine, *replayed, o.replaySpeed);
+  Machine& game = recording ? static_cast<Machine&>(*recording)
+                  : replay  ? static_cast<Machine&>(*replay)
+                            : *machine;
+  int status = runGame(game);
   if (recording) recording->close(status);
   const std::string notice = machine->deferredNotice();
   machine.reset();  // the screen and the terminal are given back here
@@ -159,8 +193,12 @@ int runFrontend(const Options& o) {
     std::fprintf(stderr, "vokar: %.*s\n", static_cast<int>(end - start), notice.data() + start);
     start = end + 1;
   }
-  if (recording && !recording->failure().empty())
-    std::fprintf(stderr, "vokar: %s\n", recording->failure().c_str());
+  if (recording && !recording->failure().empty()) {
+    std::fprintf(stderr, "vokar: %s\n",
+                 recordingFailure(o.recordPath, recording->failure()).c_str());
+    // A lost recording is never reported as a success.
+    if (status == 0) status = 1;
+  }
   return status;
 }
 #endif

@@ -1,6 +1,8 @@
 // The one interface between the game's services and the world. Everything the
 // services need of a platform (time, keys, the screen, sound, bell, printer)
-// goes through here; the backends (sim, window, terminal) implement it.
+// goes through here; the backends (sim, window, terminal) implement it. Every
+// call is pure, so that a wrapper around a Machine (the recorder, the
+// replay) that forgets one does not compile instead of quietly dropping it.
 #pragma once
 
 #include <cstddef>
@@ -51,15 +53,15 @@ class Machine : public TonePort {
   // changes. A backend that can hold input back (the terminal) reads no more
   // while it is 0, so that a flood waits in the terminal instead of
   // overflowing the buffer.
-  virtual void keyBufferRoom(std::size_t keys) { static_cast<void>(keys); }
+  virtual void keyBufferRoom(std::size_t keys) = 0;
 
   // One step of the game has run (the simulator charges its step cost).
-  virtual void stepTaken() {}
+  virtual void stepTaken() = 0;
 
   // The screen model the backend shows. Set once; the backend only reads it.
   virtual void attachScreen(const ScreenModel* model) = 0;
   // Takes the display into the game's 80 x 25 mode; false if it cannot show it.
-  virtual bool enterGameMode() { return true; }
+  virtual bool enterGameMode() = 0;
   // The model changed; the backend presents it when it likes (at most once per
   // display refresh, always before it blocks). Must not block.
   virtual void screenChanged() = 0;
@@ -68,11 +70,11 @@ class Machine : public TonePort {
   virtual void restoreStartupScreen() = 0;
   // Whether the program's standard input and output are its console (the
   // fatal stop leaves out its wait for a key otherwise).
-  virtual bool isConsole() const { return true; }
+  virtual bool isConsole() const = 0;
 
   // Lines for standard error once the screen is given back (for instance
   // that the game ran silent), one per '\n', or empty.
-  virtual std::string deferredNotice() const { return {}; }
+  virtual std::string deferredNotice() const = 0;
 
   // The short beep of the number input.
   virtual void bell() = 0;
@@ -80,7 +82,7 @@ class Machine : public TonePort {
   virtual PrinterStatus printerWrite(std::uint8_t byte) = 0;
   // The player switched the printer echo on or off: a printer reached by a
   // name is looked up afresh for the next byte.
-  virtual void printerEchoSwitched(bool /*on*/) {}
+  virtual void printerEchoSwitched(bool on) = 0;
 };
 
 }  // namespace vokar

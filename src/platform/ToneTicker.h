@@ -47,7 +47,7 @@ class TonePort {
   // (a no-op where an audio thread does).
   virtual void syncTicker() = 0;
   // The player was silenced at the program's end: stop the tone at once.
-  virtual void tickerSilenced() {}
+  virtual void tickerSilenced() = 0;
 };
 
 }  // namespace vokar

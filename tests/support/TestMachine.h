@@ -58,11 +58,17 @@ class TestMachine : public Machine {
     tones_.passed(now());
     return std::nullopt;
   }
+  void keyBufferRoom(std::size_t) override {}
+  void stepTaken() override {}
   void attachScreen(const ScreenModel*) override {}
+  bool enterGameMode() override { return true; }
   void screenChanged() override {}
   void restoreStartupScreen() override {}
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void bell() override { tones_.beep(); }
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* ticker) override { tones_.attach(ticker); }
   void tickerStarted() override { tones_.started(now()); }
   void syncTicker() override { tones_.sync(now()); }

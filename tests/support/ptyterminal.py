@@ -10,7 +10,14 @@ import struct
 import subprocess
 import sys
 import termios
+import tempfile
 import time
+
+# With VOKAR_TEST_RECORD set, every game these tests start records itself
+# (--record), and each recording, replayed by the simulator, must end as
+# the session did: a recorder must not change the live game.
+RECORD = os.environ.get("VOKAR_TEST_RECORD") == "1"
+_recordings = []
 
 CSI = re.compile(rb"\x1b\[[0-9;?<>=]*[ -/]*[@-~]")
 
@@ -25,7 +32,15 @@ class PtyTerminal:
     terminal answers its queries with (None: not yet); `stderr` is where the
     game's standard error goes (a file, or "pty" for the same pty)."""
 
+    recording = None  # the --record file of a recorded run (VOKAR_TEST_RECORD)
+
     def __init__(self, argv, env=None, stderr=subprocess.DEVNULL, answer=None, poll=0.05):
+        self.recording = None
+        if RECORD and "--record" not in argv:
+            fd, self.recording = tempfile.mkstemp(prefix="vokar-pty-", suffix=".script")
+            os.close(fd)
+            argv = list(argv) + ["--record", self.recording]
+        self.vokar = argv[0]
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave,
@@ -81,7 +96,18 @@ class PtyTerminal:
             self.proc.kill()
             self.proc.wait()
             return None
-        return self.proc.wait()
+        status = self.proc.wait()
+        if self.recording is not None:
+            _recordings.append((self.vokar, self.recording, status))
+        return status
+
+
+def replay_status(vokar, path):
+    """The status `vokar --script` ends a recording with, and its last line."""
+    r = subprocess.run([vokar, "--script", path], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=120)
+    lines = r.stdout.decode(errors="replace").splitlines()
+    return r.returncode, lines[-1] if lines else r.stderr.decode(errors="replace")
 
 
 class Checks:
@@ -90,6 +116,22 @@ class Checks:
     def __init__(self):
         self.failures = 0
 
+    def replays(self):
+        """Each session recorded so far replays to its own end."""
+        while _recordings:
+            vokar, path, status = _recordings.pop(0)
+            with open(path, "rb") as f:
+                text = f.read()
+            if text == b"":
+                # Refused before a game: the file is made, and nothing in it.
+                self(status != 0, "recorded: a refused start leaves the recording empty")
+            else:
+                got, last = replay_status(vokar, path)
+                self(got == status and last == "exit %d" % status,
+                     "recorded: the replay of %s ends with %d as the session did (got %d, %r)"
+                     % (os.path.basename(path), status, got, last))
+            os.unlink(path)
+
     def __call__(self, ok, what):
         print(("ok: " if ok else "FAIL: ") + what)
         if not ok:
@@ -97,5 +139,6 @@ class Checks:
 
     def exit(self):
         """Says how the run went and ends it with its status."""
+        self.replays()
         print("all passed" if self.failures == 0 else "%d failed" % self.failures)
         sys.exit(1 if self.failures else 0)

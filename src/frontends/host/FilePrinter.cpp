@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+
+#include "frontends/host/QuietWrite.h"
 
 namespace vokar {
 
@@ -18,30 +18,6 @@ namespace {
 // other error means the path can never take them.
 bool notReady(int err) {
   return err == ENXIO || err == ENODEV || err == EAGAIN || err == EWOULDBLOCK || err == EBUSY;
-}
-
-// A write that fails with EPIPE instead of raising SIGPIPE, whose default
-// action would end the program with the terminal still taken. The signal is
-// blocked for this thread only, and one the write raised is taken off again.
-ssize_t writeWithoutSigpipe(int fd, const void* data, std::size_t size) {
-  sigset_t pipeSet, old;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-  sigset_t pending;
-  sigpending(&pending);
-  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-
-  const ssize_t n = ::write(fd, data, size);
-  const int err = errno;
-  if (n < 0 && err == EPIPE && !wasPending) {
-    const timespec now{0, 0};
-    while (sigtimedwait(&pipeSet, nullptr, &now) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
 }
 
 }  // namespace

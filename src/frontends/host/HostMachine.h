@@ -27,6 +27,13 @@ class HostMachine : public Machine {
   PrinterStatus printerWrite(std::uint8_t byte) override { return printer_.write(byte); }
   void printerEchoSwitched(bool /*on*/) override { printer_.close(); }
   std::string deferredNotice() const override;
+  // What a frontend does not care for: the buffer's room (only the terminal
+  // can hold keys back), the steps, a display that always shows the game,
+  // and standard input and output taken for the console.
+  void keyBufferRoom(std::size_t) override {}
+  void stepTaken() override {}
+  bool enterGameMode() override { return true; }
+  bool isConsole() const override { return true; }
 
   void attachTicker(ToneTicker* ticker) override;
   void tickerStarted() override;

@@ -1,8 +1,6 @@
 #include "frontends/sim/RecordingMachine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "frontends/common/Cp437.h"
@@ -28,40 +26,24 @@ std::string utcNow() {
 
 }  // namespace
 
-RecordingMachine::RecordingMachine(Machine& inner, const std::string& path,
-                                   const std::string& maker)
-    : inner_(inner), path_(path) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (file_ == nullptr) {
-    fail(std::strerror(errno));
-    return;
-  }
+RecordingMachine::RecordingMachine(Machine& inner, LineSink& sink, const std::string& maker,
+                                   bool holdsKeys)
+    : ForwardingMachine(inner), sink_(sink) {
   // The time of day at the clock's zero; every reading the game makes is
   // recorded as well, so this only places the start.
-  const Clocks t = inner_.now();
+  const Clocks t = inner.now();
   const int start =
-      ((centisOf(inner_.timeOfDay()) - static_cast<int>(t * 100 / kClocksPerSecond)) % kDayCentis +
+      ((centisOf(inner.timeOfDay()) - static_cast<int>(t * 100 / kClocksPerSecond)) % kDayCentis +
        kDayCentis) %
       kDayCentis;
-  const std::string header = "# A session of vokar, recorded by " + maker + " on " + utcNow() +
-                             ".\n# Replay it with: vokar --script FILE\nclock " +
-                             formatTimeOfDay(start) + "\n";
-  if (std::fputs(header.c_str(), file_) < 0 || std::fflush(file_) != 0) fail(std::strerror(errno));
-}
-
-RecordingMachine::~RecordingMachine() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-void RecordingMachine::fail(const std::string& what) {
-  if (failure_.empty())
-    failure_ = "cannot write the recording '" + quoteForMessage(path_, 200) + "': " + what;
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  sink_.write("# A session of vokar, recorded by " + maker + " on " + utcNow() +
+              ".\n# Replay it with: vokar --script FILE, or watch it with vokar --replay FILE\n"
+              "clock " +
+              formatTimeOfDay(start) + "\n" + (holdsKeys ? "hold-keys on\n" : ""));
 }
 
 void RecordingMachine::write(Clocks t, const std::string& line) {
-  if (file_ == nullptr) return;
+  if (closed_) return;
   std::string text;
   if (!lastAt_ || *lastAt_ != t) {
     text = "at " + formatScriptTime(t) + "\n";
@@ -69,13 +51,11 @@ void RecordingMachine::write(Clocks t, const std::string& line) {
   }
   text += line;
   text += '\n';
-  errno = 0;
-  if (std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0)
-    fail(errno != 0 ? std::strerror(errno) : "write error");
+  sink_.write(text);
 }
 
 TimeOfDay RecordingMachine::timeOfDay() {
-  const TimeOfDay t = inner_.timeOfDay();
+  const TimeOfDay t = inner().timeOfDay();
   // The replay may reach this reading earlier or later than the real game
   // did (its steps take no time, its tunes end on exact ticks), so what the
   // game read goes with the events before it, not with this instant.
@@ -84,7 +64,7 @@ TimeOfDay RecordingMachine::timeOfDay() {
 }
 
 std::optional<KeyEvent> RecordingMachine::nextEvent(Clocks deadline) {
-  const Clocks before = inner_.now();
+  const Clocks before = inner().now();
   const bool waits = deadline > before;
   if (waits && dirty_ && model_ != nullptr) {
     shown_ = model_->cells;
@@ -94,9 +74,9 @@ std::optional<KeyEvent> RecordingMachine::nextEvent(Clocks deadline) {
   }
   std::optional<KeyEvent> e;
   try {
-    e = inner_.nextEvent(deadline);
+    e = inner().nextEvent(deadline);
   } catch (const QuitRequested& quit) {
-    if (waits) instant_ = std::max(instant_, inner_.now());
+    if (waits) instant_ = std::max(instant_, inner().now());
     write(instant_, "quit " + std::to_string(quit.status));
     throw;
   }
@@ -104,7 +84,7 @@ std::optional<KeyEvent> RecordingMachine::nextEvent(Clocks deadline) {
   // wait that runs out ends at its deadline. What a poll brings in the
   // middle of the game's work belongs to the instant that work began at.
   if (waits) {
-    const Clocks after = inner_.now();
+    const Clocks after = inner().now();
     instant_ = std::max(instant_, e || after < deadline ? after : deadline);
   }
   if (e) write(instant_, scriptLineOf(*e));
@@ -112,7 +92,7 @@ std::optional<KeyEvent> RecordingMachine::nextEvent(Clocks deadline) {
 }
 
 PrinterStatus RecordingMachine::printerWrite(std::uint8_t byte) {
-  const PrinterStatus status = inner_.printerWrite(byte);
+  const PrinterStatus status = inner().printerWrite(byte);
   // Like a reading of the clock, the answer goes with the events before it.
   if (status != printer_) write(lastAt_.value_or(0), "printer " + printerWord(status));
   printer_ = status;
@@ -120,7 +100,7 @@ PrinterStatus RecordingMachine::printerWrite(std::uint8_t byte) {
 }
 
 bool RecordingMachine::enterGameMode() {
-  const bool available = inner_.enterGameMode();
+  const bool available = inner().enterGameMode();
   if (available != gameMode_)
     write(lastAt_.value_or(0), available ? "game-mode on" : "game-mode off");
   gameMode_ = available;
@@ -129,16 +109,16 @@ bool RecordingMachine::enterGameMode() {
 
 void RecordingMachine::attachScreen(const ScreenModel* model) {
   model_ = model;
-  inner_.attachScreen(model);
+  inner().attachScreen(model);
 }
 
 void RecordingMachine::screenChanged() {
   dirty_ = true;
-  inner_.screenChanged();
+  inner().screenChanged();
 }
 
 void RecordingMachine::close(int status) {
-  if (file_ == nullptr) return;
+  if (closed_) return;
   std::string text;
   if (anyShown_) {
     text += "#\n# The screen at the last wait (t=" + formatScriptTime(shownAt_) + "):\n";
@@ -149,16 +129,9 @@ void RecordingMachine::close(int status) {
     }
   }
   text += "# The program ended with exit status " + std::to_string(status) + ".\n";
-  errno = 0;
-  if (std::fputs(text.c_str(), file_) < 0 || std::fflush(file_) != 0) {
-    fail(errno != 0 ? std::strerror(errno) : "write error");
-    return;
-  }
-  if (std::fclose(file_) != 0) {
-    file_ = nullptr;
-    fail(std::strerror(errno));
-  }
-  file_ = nullptr;
+  sink_.write(text);
+  sink_.finish();
+  closed_ = true;
 }
 
 }  // namespace vokar

@@ -2,63 +2,52 @@
 // writes the session as a simulator script as it goes: every key event at
 // its time, every reading of the time of day, an end from outside, and, at
 // the end, the last screen as a comment. `vokar --script` replays the file
-// to the same screens.
+// to the same screens. Every call it does not record goes on to the real
+// Machine through the forwarding base, so none can be missed.
 #pragma once
 
-#include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "frontends/common/ForwardingMachine.h"
+#include "frontends/common/LineSink.h"
 #include "platform/Machine.h"
 
 namespace vokar {
 
-class RecordingMachine : public Machine {
+class RecordingMachine : public ForwardingMachine {
  public:
-  // `maker` says in the file's header what made it ("vokar 1.0 in the terminal").
-  // A file that cannot be opened is reported by failure(); the game goes on.
-  RecordingMachine(Machine& inner, const std::string& path, const std::string& maker);
-  ~RecordingMachine() override;
+  // `maker` says in the file's header what made it ("vokar 1.0 in the terminal");
+  // `holdsKeys` that `inner` holds key presses back while the game's buffer
+  // is full (the terminal does), so the replay must too. What `sink` cannot
+  // take it reports itself; the game goes on.
+  RecordingMachine(Machine& inner, LineSink& sink, const std::string& maker,
+                   bool holdsKeys = false);
   RecordingMachine(const RecordingMachine&) = delete;
   RecordingMachine& operator=(const RecordingMachine&) = delete;
 
   // The program has ended with `status`: the last screen and the status go
-  // in as comments, and the file is closed.
+  // in as comments, and the sink is finished.
   void close(int status);
   // Why the recording could not be written, once the screen is given back;
   // empty when it was.
-  const std::string& failure() const { return failure_; }
+  const std::string& failure() const { return sink_.failure(); }
 
   // Machine
-  Clocks now() override { return inner_.now(); }
   TimeOfDay timeOfDay() override;
   std::optional<KeyEvent> nextEvent(Clocks deadline) override;
-  void stepTaken() override { inner_.stepTaken(); }
-  void attachScreen(const ScreenModel* model) override;
   bool enterGameMode() override;
+  void attachScreen(const ScreenModel* model) override;
   void screenChanged() override;
-  void restoreStartupScreen() override { inner_.restoreStartupScreen(); }
-  bool isConsole() const override { return inner_.isConsole(); }
-  std::string deferredNotice() const override { return inner_.deferredNotice(); }
-  void bell() override { inner_.bell(); }
   PrinterStatus printerWrite(std::uint8_t byte) override;
-  void printerEchoSwitched(bool on) override { inner_.printerEchoSwitched(on); }
-  void attachTicker(ToneTicker* ticker) override { inner_.attachTicker(ticker); }
-  void tickerStarted() override { inner_.tickerStarted(); }
-  void syncTicker() override { inner_.syncTicker(); }
-  void tickerSilenced() override { inner_.tickerSilenced(); }
 
  private:
-  // Writes `line` at time `t` (with an `at` line first when time has moved),
-  // then flushes, so that a crash or a kill leaves every line so far.
+  // Writes `line` at time `t` (with an `at` line first when time has moved)
+  // at once, so that a crash or a kill leaves every line so far.
   void write(Clocks t, const std::string& line);
-  void fail(const std::string& what);
 
-  Machine& inner_;
-  std::string path_;
-  std::FILE* file_ = nullptr;
-  std::string failure_;
+  LineSink& sink_;
+  bool closed_ = false;
   std::optional<Clocks> lastAt_;
   Clocks instant_ = 0;  // the instant the simulator would be at
   // What the printer answered last; the simulator's has none attached.

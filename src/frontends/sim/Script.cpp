@@ -210,9 +210,12 @@ std::optional<int> parseClock(std::string_view s) {
   return static_cast<int>(((h * 60 + m) * 60 + sec) * 100 + hs);
 }
 
-// The key a name gives on its own: F1-F12, the named keys, or `Char`.
+// The key a name gives on its own: F1-F12, the named keys, `Char` or `Other`.
+// `Other` is a key the game knows no name for (keypad 5 without Num Lock, a
+// key the PC keyboard lacks, a dead key): it still ends a wait or a pause.
 std::optional<Key> keyOfName(std::string_view name) {
   if (name == "Char") return Key::Char;
+  if (name == "Other") return Key::None;
   const KeyEvent named = namedEvent(name, 0);
   if (named.key == Key::None || named.key == Key::Char) return std::nullopt;
   return named.key;
@@ -517,7 +520,9 @@ std::string scriptLineOf(const KeyEvent& e) {
       if (events.size() == 1 && sameForTheGame(events[0], e)) return std::string(dir) + " " + name;
     }
   }
-  const std::string key = e.key == Key::Char ? "Char" : nameOfKey(e.key);
+  const std::string key = e.key == Key::Char   ? "Char"
+                          : e.key == Key::None ? "Other"
+                                               : nameOfKey(e.key);
   return std::string("event ") + dir + " " + key + " " + modsName(e.mods) + " " +
          std::to_string(e.base) + " " + std::to_string(e.ch);
 }
@@ -645,8 +650,8 @@ void readClock(ScriptReader& r, const ScriptArgs& a) {
 void readClockRead(ScriptReader& r, const ScriptArgs& a) {
   r.add(ScriptEvent::Kind::Setting, timeOfDayArg(r, a.words));
 }
-void runClockRead(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t centis) {
-  vm.setNextReading(static_cast<int>(centis));
+void runClockRead(ScriptSettings& target, std::int64_t centis) {
+  target.setNextReading(static_cast<int>(centis));
 }
 
 void readStepCost(ScriptReader& r, const ScriptArgs& a) {
@@ -659,8 +664,8 @@ void readStepCost(ScriptReader& r, const ScriptArgs& a) {
     r.script.stepCost = cost;
   }
 }
-void runStepCost(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t cost) {
-  vm.setStepCost(cost);
+void runStepCost(ScriptSettings& target, std::int64_t cost) {
+  target.setStepCost(cost);
 }
 
 void readPrinter(ScriptReader& r, const ScriptArgs& a) {
@@ -673,17 +678,21 @@ void readPrinter(ScriptReader& r, const ScriptArgs& a) {
   r.fail("bad printer state " + quoted(a.words) +
          " (ready, timeout, out-of-paper, fault or io-error)");
 }
-void runPrinter(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t status) {
-  vm.setPrinterStatus(static_cast<PrinterStatus>(status));
+void runPrinter(ScriptSettings& target, std::int64_t status) {
+  target.setPrinterStatus(static_cast<PrinterStatus>(status));
 }
 
-void readGameMode(ScriptReader& r, const ScriptArgs& a) {
+// `on` or `off`, as 1 or 0.
+void readOnOff(ScriptReader& r, const ScriptArgs& a) {
   if (a.words != "on" && a.words != "off")
-    r.fail("'game-mode' takes on or off, not " + quoted(a.words));
+    r.fail(quoted(r.command->name) + " takes on or off, not " + quoted(a.words));
   r.add(ScriptEvent::Kind::Setting, a.words == "on" ? 1 : 0);
 }
-void runGameMode(VirtualMachine& vm, std::ostream& /*out*/, std::int64_t on) {
-  vm.setGameModeAvailable(on != 0);
+void runGameMode(ScriptSettings& target, std::int64_t on) {
+  target.setGameModeAvailable(on != 0);
+}
+void runHoldKeys(ScriptSettings& target, std::int64_t on) {
+  target.setHoldKeys(on != 0);
 }
 
 void readQuit(ScriptReader& r, const ScriptArgs& a) {
@@ -692,7 +701,7 @@ void readQuit(ScriptReader& r, const ScriptArgs& a) {
     r.fail("bad exit status " + quoted(a.words) + " (0-255)");
   r.add(ScriptEvent::Kind::Setting, status);
 }
-void runQuit(VirtualMachine& /*vm*/, std::ostream& /*out*/, std::int64_t status) {
+void runQuit(ScriptSettings& /*target*/, std::int64_t status) {
   throw QuitRequested{static_cast<int>(status)};
 }
 
@@ -704,30 +713,27 @@ void readTonesDump(ScriptReader& r, const ScriptArgs& a) {
   r.script.logsTones = true;
   readDump(r, a);
 }
-template <void (*Dump)(VirtualMachine&, std::ostream&)>
-void runDump(VirtualMachine& vm, std::ostream& out, std::int64_t /*value*/) {
-  Dump(vm, out);
-}
 
 using G = ScriptGrammar;
 // A new command is a line here, its reader (and run) above, and its line in
 // docs/simulator.md.
 constexpr auto kCommands = std::to_array<ScriptCommand>({
-    {"type", G::Text, readType, nullptr},
-    {"screen", G::Nothing, readDump, runDump<dumpScreen>},
-    {"colors", G::Nothing, readDump, runDump<dumpColors>},
-    {"tones", G::Nothing, readTonesDump, runDump<dumpTones>},
-    {"press", G::Key, readPress, nullptr},
-    {"release", G::Key, readRelease, nullptr},
-    {"tap", G::Key, readTap, nullptr},
-    {"at", G::Words, readAt, nullptr},
-    {"clock", G::Words, readClock, nullptr},
-    {"step-cost", G::Words, readStepCost, runStepCost},
-    {"clock-read", G::Words, readClockRead, runClockRead},
-    {"printer", G::Words, readPrinter, runPrinter},
-    {"game-mode", G::Words, readGameMode, runGameMode},
-    {"quit", G::Words, readQuit, runQuit},
-    {"event", G::Words, readEvent, nullptr},
+    {"type", G::Text, readType, nullptr, nullptr},
+    {"screen", G::Nothing, readDump, nullptr, dumpScreen},
+    {"colors", G::Nothing, readDump, nullptr, dumpColors},
+    {"tones", G::Nothing, readTonesDump, nullptr, dumpTones},
+    {"press", G::Key, readPress, nullptr, nullptr},
+    {"release", G::Key, readRelease, nullptr, nullptr},
+    {"tap", G::Key, readTap, nullptr, nullptr},
+    {"at", G::Words, readAt, nullptr, nullptr},
+    {"clock", G::Words, readClock, nullptr, nullptr},
+    {"step-cost", G::Words, readStepCost, runStepCost, nullptr},
+    {"clock-read", G::Words, readClockRead, runClockRead, nullptr},
+    {"printer", G::Words, readPrinter, runPrinter, nullptr},
+    {"game-mode", G::Words, readOnOff, runGameMode, nullptr},
+    {"hold-keys", G::Words, readOnOff, runHoldKeys, nullptr},
+    {"quit", G::Words, readQuit, runQuit, nullptr},
+    {"event", G::Words, readEvent, nullptr, nullptr},
 });
 
 // The arguments of `line` after its command's name, by the command's grammar.

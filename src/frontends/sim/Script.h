@@ -56,6 +56,20 @@ enum class ScriptGrammar : std::uint8_t {
 struct ScriptReader;
 struct ScriptArgs;
 
+// What a script's settings change, on whatever plays the script: the
+// simulator's virtual machine, or a recording watched on a real one.
+class ScriptSettings {
+ public:
+  virtual ~ScriptSettings() = default;
+  // The game's next reading of the time of day gives `centis`.
+  virtual void setNextReading(int centis) = 0;
+  virtual void setStepCost(Clocks cost) = 0;
+  virtual void setPrinterStatus(PrinterStatus status) = 0;
+  virtual void setGameModeAvailable(bool on) = 0;
+  // Whether a key press waits while the game's keyboard buffer is full.
+  virtual void setHoldKeys(bool on) = 0;
+};
+
 // One command of the script language. A command is its entry in the table
 // of Script.cpp, its `read` and `run` there, and its line in
 // docs/simulator.md; the simulator and the virtual machine do not change.
@@ -65,8 +79,10 @@ struct ScriptCommand {
   // Checks the arguments and adds the line's events (or sets the script's
   // start); throws ScriptError through the reader.
   void (*read)(ScriptReader& reader, const ScriptArgs& args);
-  // What a Dump or Setting event of this command does when it is due.
-  void (*run)(VirtualMachine& vm, std::ostream& out, std::int64_t value);
+  // What a Setting event of this command does when it is due.
+  void (*set)(ScriptSettings& target, std::int64_t value);
+  // What a Dump event of this command writes when it is due.
+  void (*dump)(VirtualMachine& vm, std::ostream& out);
 };
 
 // The key events of one event: the key itself, or each typed character

@@ -86,9 +86,6 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
   vm.setStartTime(script.startCentis);
   vm.setStepCost(script.stepCost);
   vm.setToneLog(script.logsTones);
-  // What a dump or a setting does when it is due; the queued item keeps
-  // only the event and this.
-  const auto run = [&vm, &out](const ScriptEvent& e) { e.command->run(vm, out, e.value); };
   for (const ScriptEvent& e : script.events) {
     switch (e.kind) {
       case ScriptEvent::Kind::Key:
@@ -98,10 +95,10 @@ int runSimulation(const Script& script, std::ostream& out, const GameEntry& game
         vm.queueText(e.at, script.texts[static_cast<std::size_t>(e.value)]);
         break;
       case ScriptEvent::Kind::Dump:
-        vm.queueDump(e.at, [&run, &out, &e] { checked(out, [&] { run(e); }); });
+        vm.queueDump(e.at, [&vm, &out, &e] { checked(out, [&] { e.command->dump(vm, out); }); });
         break;
       case ScriptEvent::Kind::Setting:
-        vm.queueAction(e.at, [&run, &e] { run(e); });
+        vm.queueAction(e.at, [&vm, &e] { e.command->set(vm, e.value); });
         break;
     }
   }

@@ -42,21 +42,7 @@ void VirtualMachine::finish() {
 }
 
 TimeOfDay VirtualMachine::timeOfDay() {
-  constexpr std::int64_t kDay = 24LL * 360000;
-  // Whole hundredths elapsed: floor(now * 100 / clocks-per-second).
-  const std::int64_t elapsed = now_ * 100 / kClocksPerSecond % kDay;
-  if (nextReading_) {
-    // Set the clock so that this reading gives what was recorded.
-    startCentis_ = static_cast<int>(((*nextReading_ - elapsed) % kDay + kDay) % kDay);
-    nextReading_.reset();
-  }
-  const std::int64_t centis = (startCentis_ + elapsed) % kDay;
-  TimeOfDay t;
-  t.hours = static_cast<int>(centis / 360000);
-  t.minutes = static_cast<int>(centis / 6000 % 60);
-  t.seconds = static_cast<int>(centis / 100 % 60);
-  t.hundredths = static_cast<int>(centis % 100);
-  return t;
+  return clock_.read(now_);
 }
 
 bool VirtualMachine::advanceTo(Clocks t) {
@@ -83,12 +69,14 @@ std::optional<KeyEvent> VirtualMachine::nextEvent(Clocks deadline) {
       Item& front = items_.front();
       switch (front.kind) {
         case Item::Kind::Key: {
+          if (held(front.key.press, deadline)) return std::nullopt;
           const KeyEvent key = front.key;
           items_.pop_front();
           return key;
         }
         case Item::Kind::Text: {
           TextRun& run = texts_.front();
+          if (held(run.next % 2 == 0, deadline)) return std::nullopt;
           const auto code = static_cast<std::uint8_t>(run.codes[run.next / 2]);
           const KeyEvent key = typedKey(code, run.next % 2 == 0);
           if (++run.next == 2 * run.codes.size()) {

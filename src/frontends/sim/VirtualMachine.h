@@ -3,6 +3,7 @@
 // Time moves only while the program waits, or by the step cost.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "frontends/common/ClockTicker.h"
+#include "frontends/sim/Script.h"
+#include "frontends/sim/ScriptedClock.h"
 #include "platform/Machine.h"
 
 namespace vokar {
@@ -27,7 +30,7 @@ struct ToneRecord {
   bool gap;
 };
 
-class VirtualMachine : public Machine {
+class VirtualMachine : public Machine, public ScriptSettings {
  public:
   VirtualMachine() = default;
 
@@ -44,11 +47,15 @@ class VirtualMachine : public Machine {
   void queueDump(Clocks at, std::function<void()> dump);
   // Runs the dumps due by now that the program's end left waiting.
   void finish();
-  void setStartTime(int centiseconds) { startCentis_ = centiseconds; }
-  void setStepCost(Clocks cost) { stepCost_ = cost; }
+  void setStartTime(int centiseconds) { clock_.setStart(centiseconds); }
+  void setStepCost(Clocks cost) override { stepCost_ = cost; }
   // The program's next reading of the time of day reads `centis`; the clock
   // runs on from there.
-  void setNextReading(int centis) { nextReading_ = centis; }
+  void setNextReading(int centis) override { clock_.setNextReading(centis); }
+  // From now on a key press waits while the game's buffer is full, unless
+  // the game waits for a key (a recording of a terminal, which holds a flood
+  // back so); off, a full buffer refuses it, as the PC's did.
+  void setHoldKeys(bool on) override { holdKeys_ = on; }
   // Whether nextEvent may block with nothing left to give (else Starved).
   bool pendingItems() const { return !items_.empty(); }
 
@@ -61,16 +68,17 @@ class VirtualMachine : public Machine {
     printerStatus_ = on ? PrinterStatus::Ok : PrinterStatus::Timeout;
   }
   // What the printer answers from now on (Ok: it takes the bytes).
-  void setPrinterStatus(PrinterStatus status) { printerStatus_ = status; }
+  void setPrinterStatus(PrinterStatus status) override { printerStatus_ = status; }
   // The tone log grows with every item and beep; a run that never dumps it
   // keeps none.
   void setToneLog(bool on) { toneLog_ = on; }
-  void setGameModeAvailable(bool on) { gameModeAvailable_ = on; }
+  void setGameModeAvailable(bool on) override { gameModeAvailable_ = on; }
 
   // Machine
   Clocks now() override { return now_; }
   TimeOfDay timeOfDay() override;
   std::optional<KeyEvent> nextEvent(Clocks deadline) override;
+  void keyBufferRoom(std::size_t keys) override { room_ = keys; }
   void stepTaken() override;
   // When the screen goes (the program has ended), the dumps still due at
   // that instant show the last picture it left, kept here.
@@ -85,13 +93,18 @@ class VirtualMachine : public Machine {
   bool enterGameMode() override { return gameModeAvailable_; }
   void screenChanged() override {}
   void restoreStartupScreen() override { restored_ = true; }
+  // The virtual screen and keyboard are the console.
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void bell() override {
     if (toneLog_) beeps_.push_back(now_);
   }
   PrinterStatus printerWrite(std::uint8_t byte) override;
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }
   void tickerStarted() override { clockTicker_.started(now_); }
   void syncTicker() override {}
+  void tickerSilenced() override {}
 
  private:
   // One a key event or command: texts and actions wait in queues of their
@@ -110,11 +123,16 @@ class VirtualMachine : public Machine {
   // Moves the clock to `t`, ticking the tone queue on the way; stops early
   // (returns false) at a tick where an item started or the player stopped.
   bool advanceTo(Clocks t);
+  // Whether a press must wait for room in the game's keyboard buffer.
+  bool held(bool press, Clocks deadline) const {
+    return holdKeys_ && press && room_ == 0 && deadline <= now_;
+  }
 
   Clocks now_ = 0;
   Clocks stepCost_ = 0;
-  int startCentis_ = 12 * 360000;
-  std::optional<int> nextReading_;
+  ScriptedClock clock_;
+  bool holdKeys_ = false;
+  std::size_t room_ = SIZE_MAX;
   std::deque<Item> items_;
   std::deque<TextRun> texts_;
   std::deque<std::function<void()>> actions_;

@@ -20,12 +20,18 @@ class WebMachine : public Machine {
   TimeOfDay timeOfDay() override;
   std::optional<KeyEvent> nextEvent(Clocks deadline) override;
 
+  void keyBufferRoom(std::size_t) override {}
+  void stepTaken() override {}
   void attachScreen(const ScreenModel* model) override { model_ = model; }
+  bool enterGameMode() override { return true; }
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void screenChanged() override {}
   void restoreStartupScreen() override { present(true); }
   // There is no printer behind a page: echoing to it fails as an unready
   // printer does.
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void printerEchoSwitched(bool) override {}
   void bell() override;
 
   void attachTicker(ToneTicker* ticker) override { ticker_ = ticker; }

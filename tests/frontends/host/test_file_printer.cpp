@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "frontends/host/FilePrinter.h"
 #include "frontends/host/HostMachine.h"
+#include "frontends/host/RecordFile.h"
+#include "frontends/sim/Script.h"
 
 namespace vokar::test {
 namespace {
@@ -269,6 +273,112 @@ TEST_F(FilePrinterTest, HostNoticeHasTheSoundAndThePrinterLines) {
   }
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("AUDIODEV");
+}
+
+// The recording's file: the same paths, but what fails loses the recording,
+// never the game, and a cut leaves only whole lines.
+using RecordFileTest = FilePrinterTest;
+
+TEST_F(RecordFileTest, PathsThatCanNeverTakeARecordingAreRefusedAtOpen) {
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a directory", dir_.string(), "Is a directory"},
+      {"a missing folder", path("no/such/folder/x.script"), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    RecordFile file(c.path);
+    std::string error;
+    EXPECT_FALSE(file.open(error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+  // A file there already is truncated.
+  std::ofstream(path("old.script")) << "an old recording\n";
+  RecordFile file(path("old.script"));
+  std::string error;
+  ASSERT_TRUE(file.open(error)) << error;
+  file.write("at 1\n");
+  file.finish();
+  EXPECT_EQ(file.failure(), "");
+  EXPECT_EQ(contents(path("old.script")), "at 1\n");
+}
+
+TEST_F(RecordFileTest, ReadersThatFailLoseTheRecordingWithoutStoppingTheWriter) {
+  // No reader at all: the game goes on and the loss is told after it.
+  {
+    RecordFile file(makeFifo("none"));
+    std::string error;
+    EXPECT_TRUE(file.open(error));
+    file.write("at 1\n");
+    file.finish();
+    EXPECT_EQ(file.failure(), "no reader");
+  }
+  // A reader that takes nothing: the pipe fills, and once the wait (none
+  // here) has passed the recording is given up instead of blocking.
+  {
+    const std::string p = makeFifo("stops");
+    const int reader = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RecordFile file(p, 0ms);
+    std::string error;
+    ASSERT_TRUE(file.open(error));
+    const std::string line(99, 'x');
+    for (int i = 0; i < 5000 && file.failure().empty(); ++i) file.write(line + "\n");
+    EXPECT_EQ(file.failure(), "the reader is not reading (waited 0 ms)");
+    file.finish();
+    ::close(reader);
+  }
+  // A reader that went away: told, not killed by SIGPIPE.
+  {
+    const std::string p = makeFifo("gone");
+    const int reader = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RecordFile file(p);
+    std::string error;
+    ASSERT_TRUE(file.open(error));
+    file.write("at 1\n");
+    ::close(reader);
+    file.write("press a\n");
+    file.finish();
+    EXPECT_EQ(file.failure(), "the reader went away");
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  }
+}
+
+TEST_F(RecordFileTest, AFileCutByAFullDiskEndsAtItsLastWholeLine) {
+  // A file size limit is a full disk that comes at a byte we choose; in a
+  // child, so that the limit binds nothing else.
+  const std::string p = path("cut.script");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    RecordFile file(p);
+    std::string error;
+    if (!file.open(error)) _exit(2);
+    for (int i = 0; i < 100 && file.failure().empty(); ++i)
+      file.write("at " + std::to_string(i) + "\nevent press Char - 97 97\nrelease a\n");
+    file.finish();
+    _exit(file.failure() == "File too large" ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = contents(p);
+  EXPECT_GT(text.size(), 900u);
+  EXPECT_LE(text.size(), 1000u);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  std::istringstream in(text);
+  EXPECT_NO_THROW(readScript(in));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Recording a session as a script, and the script forms a recording needs.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,20 +116,22 @@ TEST(Recording, TheSimulatorGivesTheRecordedReadingAndEnd) {
   }
 }
 
-// Runs `script` through the simulator with the game on a recording machine
-// that writes to `path`; the dumps go to the returned text.
-std::string runRecorded(const std::string& script, const std::string& path, int& status,
+// Runs `script` through the simulator with the game on a recording machine;
+// the recording goes to `recorded`, the dumps to the returned text.
+std::string runRecorded(const std::string& script, std::string& recorded, int& status,
                         bool printer = false, bool gameMode = true) {
   std::ostringstream out;
+  StringSink sink;
   status = runSimulation(read(script), out, [&](Machine& m) {
     dynamic_cast<VirtualMachine&>(m).setPrinterAttached(printer);
     dynamic_cast<VirtualMachine&>(m).setGameModeAvailable(gameMode);
-    RecordingMachine recording(m, path, "the recording test");
+    RecordingMachine recording(m, sink, "the recording test");
     const int s = runGame(recording);
     recording.close(s);
     EXPECT_EQ(recording.failure(), "");
     return s;
   });
+  recorded = sink.text();
   return out.str();
 }
 
@@ -136,13 +139,6 @@ std::string replay(const std::string& script, int& status) {
   std::ostringstream out;
   status = runSimulation(read(script), out, [](Machine& m) { return runGame(m); });
   return out.str();
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The rows of every screen dump, without their headers (times may differ).
@@ -179,10 +175,9 @@ TEST(Recording, ASessionWhoseStepsTakeTimeReplaysToTheSameScreens) {
       "at 0.5\ntap F1\ntype 3\ntap Enter\n"
       "at 8\nscreen\ntype 1\ntap Enter\n"
       "at 40\nscreen\ntype -1\ntap Enter\n";
-  const std::string path = testing::TempDir() + "/vokar_recording_test.script";
+  std::string recorded;
   int liveStatus = -1;
-  const std::string liveOut = runRecorded(live, path, liveStatus);
-  const std::string recorded = fileText(path);
+  const std::string liveOut = runRecorded(live, recorded, liveStatus);
   EXPECT_TRUE(recorded.starts_with("# A session of vokar, recorded by the recording test on "))
       << recorded;
   EXPECT_NE(recorded.find("\nclock 12:00:00.37\n"), std::string::npos);
@@ -209,11 +204,10 @@ TEST(Recording, ASessionWhoseStepsTakeTimeReplaysToTheSameScreens) {
 
 TEST(Recording, AnEndFromOutsideIsRecordedAndReplayed) {
   // A terminating signal at the level prompt ends the program with its status.
-  const std::string path = testing::TempDir() + "/vokar_recording_quit.script";
+  std::string recorded;
   int liveStatus = -1;
-  runRecorded("at 1\ntap F1\ntype 2\nat 3.25\nquit 143\n", path, liveStatus);
+  runRecorded("at 1\ntap F1\ntype 2\nat 3.25\nquit 143\n", recorded, liveStatus);
   EXPECT_EQ(liveStatus, 143);
-  const std::string recorded = fileText(path);
   const std::string at = "\nat " + formatScriptTime(clocksOfNanos(3250000000)) + "\n";
   EXPECT_NE(recorded.find(at + "quit 143\n"), std::string::npos) << recorded;
   int replayStatus = -1;
@@ -223,12 +217,11 @@ TEST(Recording, AnEndFromOutsideIsRecordedAndReplayed) {
 
 TEST(Recording, APrinterThatTookTheEchoTakesItInTheReplay) {
   // With a printer the echo goes on; the simulator has none unless told.
-  const std::string path = testing::TempDir() + "/vokar_recording_printer.script";
   const std::string live = "at 1\ntap F1\ntap Ctrl+PrtSc\ntype 0\ntap Enter\n";
+  std::string recorded;
   int liveStatus = -1;
-  runRecorded(live, path, liveStatus, true);
+  runRecorded(live, recorded, liveStatus, true);
   EXPECT_EQ(liveStatus, 0);
-  const std::string recorded = fileText(path);
   EXPECT_NE(recorded.find("\nprinter ready\n"), std::string::npos) << recorded;
   int replayStatus = -1;
   EXPECT_TRUE(replay(recorded, replayStatus).ends_with("exit 0\n"));
@@ -243,12 +236,11 @@ TEST(Recording, APrinterThatTookTheEchoTakesItInTheReplay) {
 
 TEST(Recording, ADisplayThatCannotShowTheGameIsReplayed) {
   // A terminal too small: the game stops with its error, which waits for a key.
-  const std::string path = testing::TempDir() + "/vokar_recording_small.script";
+  std::string recorded;
   int liveStatus = -1;
   const std::string live = "at 1\ntap Enter\n";
-  runRecorded(live, path, liveStatus, false, false);
+  runRecorded(live, recorded, liveStatus, false, false);
   EXPECT_EQ(liveStatus, 1);
-  const std::string recorded = fileText(path);
   EXPECT_NE(recorded.find("\ngame-mode off\n"), std::string::npos) << recorded;
   int replayStatus = -1;
   EXPECT_TRUE(replay(recorded, replayStatus).ends_with("exit 1\n"));
@@ -259,21 +251,96 @@ TEST(Recording, ADisplayThatCannotShowTheGameIsReplayed) {
   EXPECT_THROW(read("game-mode maybe\n"), ScriptError);
 }
 
-TEST(Recording, AFileThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
+// Counts the calls that reach it, as the real machine under a recorder.
+class CallCounter : public Machine {
+ public:
+  std::map<std::string, int> calls;
+  std::size_t room = 0;
+
+  Clocks now() override { return note("now", 0); }
+  TimeOfDay timeOfDay() override { return note("timeOfDay", TimeOfDay{}); }
+  std::optional<KeyEvent> nextEvent(Clocks) override {
+    return note("nextEvent", std::optional<KeyEvent>{});
+  }
+  void keyBufferRoom(std::size_t keys) override {
+    note("keyBufferRoom", 0);
+    room = keys;
+  }
+  void stepTaken() override { note("stepTaken", 0); }
+  void attachScreen(const ScreenModel*) override { note("attachScreen", 0); }
+  bool enterGameMode() override { return note("enterGameMode", true); }
+  void screenChanged() override { note("screenChanged", 0); }
+  void restoreStartupScreen() override { note("restoreStartupScreen", 0); }
+  bool isConsole() const override { return false; }
+  std::string deferredNotice() const override { return "the inner notice"; }
+  void bell() override { note("bell", 0); }
+  PrinterStatus printerWrite(std::uint8_t) override {
+    return note("printerWrite", PrinterStatus::Fault);
+  }
+  void printerEchoSwitched(bool) override { note("printerEchoSwitched", 0); }
+  void attachTicker(ToneTicker*) override { note("attachTicker", 0); }
+  void tickerStarted() override { note("tickerStarted", 0); }
+  void syncTicker() override { note("syncTicker", 0); }
+  void tickerSilenced() override { note("tickerSilenced", 0); }
+
+ private:
+  template <typename T>
+  T note(const char* name, T value) {
+    ++calls[name];
+    return value;
+  }
+};
+
+TEST(Recording, EveryCallOfTheGameReachesTheRealMachine) {
+  // The terminal holds a flood back only if it hears that the buffer is
+  // full; a recorder that dropped that call changed the live game.
+  CallCounter real;
+  StringSink sink;
+  RecordingMachine recording(real, sink, "the recording test");
+  real.calls.clear();
+  Machine& m = recording;
+  ScreenModel model;
+  m.keyBufferRoom(0);
+  EXPECT_EQ(real.room, 0u);
+  m.keyBufferRoom(7);
+  EXPECT_EQ(real.room, 7u);
+  m.stepTaken();
+  m.attachScreen(&model);
+  EXPECT_TRUE(m.enterGameMode());
+  m.screenChanged();
+  m.restoreStartupScreen();
+  EXPECT_FALSE(m.isConsole());
+  EXPECT_EQ(m.deferredNotice(), "the inner notice");
+  m.bell();
+  EXPECT_EQ(m.printerWrite('x'), PrinterStatus::Fault);
+  m.printerEchoSwitched(true);
+  m.attachTicker(nullptr);
+  m.tickerStarted();
+  m.syncTicker();
+  m.tickerSilenced();
+  m.timeOfDay();
+  m.nextEvent(0);
+  for (const char* call :
+       {"keyBufferRoom", "stepTaken", "attachScreen", "enterGameMode", "screenChanged",
+        "restoreStartupScreen", "bell", "printerWrite", "printerEchoSwitched", "attachTicker",
+        "tickerStarted", "syncTicker", "tickerSilenced", "timeOfDay", "nextEvent"})
+    EXPECT_GE(real.calls[call], 1) << call << " did not reach the real machine";
+  EXPECT_EQ(real.calls["keyBufferRoom"], 2);
+  // What the game met that the replay needs is in the recording.
+  EXPECT_NE(sink.text().find("\nprinter fault\n"), std::string::npos) << sink.text();
+  EXPECT_NE(sink.text().find("\nclock-read 00:00:00.00\n"), std::string::npos) << sink.text();
+}
+
+TEST(Recording, AFloodTheTerminalHeldBackReplaysWhole) {
+  // 1,200 digits and Enter at one instant: the terminal gives the game a
+  // press only while its buffer has room, so the Enter arrives; a replay
+  // that gave them all at once would overflow the buffer and lose it.
+  const std::string flood = "at 1\ntap F1\nat 2\ntype " + std::string(1200, '0') + "\ntap Enter\n";
   int status = -1;
-  std::ostringstream out;
-  std::string failure;
-  status = runSimulation(read("at 1\ntap F1\ntype 0\ntap Enter\n"), out, [&](Machine& m) {
-    RecordingMachine recording(m, testing::TempDir(), "the recording test");  // a directory
-    const int s = runGame(recording);
-    recording.close(s);
-    failure = recording.failure();
-    return s;
-  });
+  EXPECT_EQ(replay("hold-keys on\n" + flood, status), "exit 0\n");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out.str(), "exit 0\n");
-  EXPECT_TRUE(failure.starts_with("cannot write the recording '")) << failure;
-  EXPECT_NE(failure.find("Is a directory"), std::string::npos) << failure;
+  EXPECT_TRUE(replay(flood, status).starts_with("waiting t=2.000000")) << "the Enter got in";
+  EXPECT_THROW(read("hold-keys yes\n"), ScriptError);
 }
 
 }  // namespace

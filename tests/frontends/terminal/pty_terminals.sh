@@ -19,12 +19,12 @@ check = Checks()
 class Terminal(Game):
     """A pty of 80 x 25 that records what the game writes and answers its
     queries: the device attributes always, the cursor style when asked to."""
-    def __init__(self, env, cursor_answer=None):
+    def __init__(self, env, cursor_answer=None, extra=()):
         base = {"PATH": "/usr/bin:/bin", "HOME": "/tmp"}
         base.update(env)
         self.err = tempfile.TemporaryFile()
         self.stderr = b""
-        super().__init__(vokar, cursor_style=cursor_answer, stderr=self.err,
+        super().__init__(vokar, args=extra, cursor_style=cursor_answer, stderr=self.err,
                          env={k: v for k, v in base.items() if v is not None}, poll=0.02)
 
     def end(self, seconds):
@@ -55,6 +55,16 @@ for term in ("dumb", None, "vt100"):
     check(status == 1, "%s: exit status 1 (got %d)" % (name, status))
     check(t.stderr == want, "%s: the one line (got %r)" % (name, t.stderr))
     check(t.out == b"", "%s: nothing written to the terminal (got %r)" % (name, t.out[:40]))
+
+# --- a recording that can never be written: refused before a byte is written
+for target in ("/nonexistent/dir/x.script", "/"):
+    t = Terminal({"TERM": "xterm-256color"}, extra=["--record", target])
+    status = t.end(5)
+    want = b"vokar: cannot write the recording '%s': " % target.encode()
+    check(status == 2, "--record %s: exit status 2 (got %r)" % (target, status))
+    check(t.stderr.startswith(want) and t.stderr.count(b"\n") == 1,
+          "--record %s: one line naming it and why (got %r)" % (target, t.stderr))
+    check(t.out == b"", "--record %s: nothing written to the terminal (got %r)" % (target, t.out[:40]))
 
 # --- colour depth by terminfo: 16 ANSI colours for rxvt-unicode's 88, by hue
 t = Terminal({"TERM": "rxvt-unicode", "LANG": "C.UTF-8"})

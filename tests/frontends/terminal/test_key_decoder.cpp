@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyRoundTrip.h"
+#include "frontends/common/Cp437.h"
 #include "frontends/terminal/KeyDecoder.h"
 
 namespace vokar::test {
@@ -529,6 +531,71 @@ TEST(KeyDecoder, TerminalAnswersAreReported) {
   EXPECT_TRUE(da.deviceAttributes);
   EXPECT_FALSE(da.kittyFlags.has_value());
   EXPECT_TRUE(da.keys.empty());
+}
+
+}  // namespace
+}  // namespace vokar::test
+
+namespace vokar::test {
+namespace {
+
+// Every event the terminal can give the game is written to a recording in a
+// form the script reader gives back: each byte alone and after Esc, every
+// code page 437 character as UTF-8, the numbered and lettered sequences with
+// every modifier parameter, and the kitty protocol's keys (the private-use
+// ones among them) with every modifier and event type, in each dialect.
+TEST(KeyDecoder, EveryEventItGivesIsRecordedAndReplayed) {
+  std::vector<std::string> inputs;
+  for (int b = 0; b < 128; ++b) {
+    inputs.emplace_back(1, static_cast<char>(b));
+    inputs.push_back(std::string("\x1b") + static_cast<char>(b));
+  }
+  for (int code = 128; code < 256; ++code) {
+    std::string utf8;
+    appendGlyphUtf8(utf8, static_cast<std::uint8_t>(code));
+    inputs.push_back(utf8);
+    inputs.push_back("\x1b" + utf8);
+  }
+  inputs.push_back("\xE2\x82\xAC");  // a character code page 437 lacks
+  for (int mod = 1; mod <= 16; ++mod) {
+    const std::string m = std::to_string(mod);
+    for (int n = 1; n <= 34; ++n) {
+      inputs.push_back("\x1b[" + std::to_string(n) + ";" + m + "~");
+      for (const char end : {'$', '^', '@'}) inputs.push_back("\x1b[" + std::to_string(n) + end);
+    }
+    for (const char c : std::string("ABCDEFHPQRSZ")) {
+      inputs.push_back("\x1b[1;" + m + c);
+      inputs.push_back(std::string("\x1bO") + c);
+      inputs.push_back("\x1bO" + m + c);
+    }
+    for (int event = 1; event <= 3; ++event) {
+      const std::string tail = ";" + m + ":" + std::to_string(event) + "u";
+      for (long code = 0; code < 128; ++code)
+        inputs.push_back("\x1b[" + std::to_string(code) + tail);
+      for (long code = 57344; code <= 57460; ++code)
+        inputs.push_back("\x1b[" + std::to_string(code) + tail);
+      for (const long code : {233L, 249L, 8364L, 0x10FFFFL})
+        inputs.push_back("\x1b[" + std::to_string(code) + tail);
+    }
+  }
+  long events = 0;
+  for (const KeyDialect dialect : {KeyDialect::Standard, KeyDialect::Rxvt, KeyDialect::Linux}) {
+    for (const int flags : {0, 15}) {
+      for (const std::string& bytes : inputs) {
+        KeyDecoder d(dialect);
+        d.setKittyFlags(flags);
+        DecodedInput out;
+        d.feed(bytes, 0, out);
+        d.flush(kClocksPerSecond, out);
+        for (const KeyEvent& e : out.keys) {
+          ++events;
+          ASSERT_EQ(recordedAndReplayed(e), "")
+              << "bytes " << quoteForMessage(bytes) << " flags " << flags;
+        }
+      }
+    }
+  }
+  EXPECT_GT(events, 50000);
 }
 
 }  // namespace

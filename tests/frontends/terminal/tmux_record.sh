@@ -91,19 +91,29 @@ status=0
   pass "the replay stops the same way: exit 1" || fail "the small terminal's replay exits $status"
 start_pane 80 25
 
-# A recording that cannot be written (a directory, a full disk) is said once
-# on standard error after the game, and the game itself is played to its end.
-for target in "$WORK" /dev/full; do
+# A path that can never take a recording (a folder, a missing folder) is
+# refused before the game: one line naming it and why, exit status 2.
+for target in "$WORK" /nonexistent/dir/x.script; do
   run_game --terminal --mute --record "$target"
-  expect_screen 'PRESS F10 TO EXIT!' 5 "with --record $target: the title"
-  keys F1
-  expect_screen '^0\.quit the game' 3 "with --record $target: the menu"
-  keys 0 Enter
-  check_end "with --record $target" 0
+  check_end "with --record $target" 2
   if [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "^vokar: cannot write the recording '$target': " "$WORK/err"; then
     pass "with --record $target: one line on standard error: $(cat "$WORK/err")"
   else
     fail "with --record $target: standard error: $(cat "$WORK/err")"
   fi
 done
+
+# A file that takes nothing (a full disk) loses the recording, not the game:
+# said once after the game, and the status is not a success.
+run_game --terminal --mute --record /dev/full
+expect_screen 'PRESS F10 TO EXIT!' 5 "with --record /dev/full: the title"
+keys F1
+expect_screen '^0\.quit the game' 3 "with --record /dev/full: the menu"
+keys 0 Enter
+check_end "with --record /dev/full" 1
+if [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "^vokar: cannot write the recording '/dev/full': No space left on device$" "$WORK/err"; then
+  pass "with --record /dev/full: one line on standard error: $(cat "$WORK/err")"
+else
+  fail "with --record /dev/full: standard error: $(cat "$WORK/err")"
+fi
 finish

@@ -71,12 +71,18 @@ modes() {
 # ended, its status in $WORK/status and the state after in $WORK/*.after.
 run_game() {
   rm -f "$WORK/status" "$WORK/pid"
+  local record=
+  if [ "${VOKAR_TEST_RECORD:-}" = 1 ]; then
+    recordings=$((${recordings:-0} + 1))
+    RECORDING=$WORK/recording.$recordings.script
+    record="--record $RECORDING"
+  fi
   keys "clear; echo BEFORE-THE-GAME; stty -a > $WORK/stty.before" Enter
   wait_for 'BEFORE-THE-GAME' 5
   sleep 0.3
   screen > "$WORK/screen.before"
   modes > "$WORK/modes.before"
-  keys "sh -c 'echo \$\$ > $WORK/pid; exec ${GAME_ENV:-} $VOKAR $* 2>$WORK/err'; echo \$? > $WORK/status; stty -a > $WORK/stty.after" Enter
+  keys "sh -c 'echo \$\$ > $WORK/pid; exec ${GAME_ENV:-} $VOKAR $* $record 2>$WORK/err'; echo \$? > $WORK/status; stty -a > $WORK/stty.after" Enter
   local i
   for ((i = 0; i < 50; i++)); do [ -s "$WORK/pid" ] && break; sleep 0.1; done
 }
@@ -120,6 +126,7 @@ check_end() {
     fail "$what: terminal modes differ"
     sed 's/^/  | /' "$WORK/modes.diff"
   fi
+  [ "${VOKAR_TEST_RECORD:-}" = 1 ] && check_replay "$what" "$status"
   screen > "$WORK/screen.after"
   local head
   head=$(grep -v '^$' "$WORK/screen.before" | head -1)
@@ -129,6 +136,25 @@ check_end() {
   else
     fail "$what: the screen after the end:"
     sed 's/^/  | /' "$WORK/screen.after"
+  fi
+}
+
+# check_replay WHAT STATUS: with VOKAR_TEST_RECORD=1 every game records
+# itself; its recording, replayed by the simulator, ends as the session did
+# (a session that died leaves a recording cut where it died, which plays
+# to that point and waits).
+check_replay() {
+  local got=0 last
+  "$VOKAR" --script "$RECORDING" >"$WORK/replay.out" 2>"$WORK/replay.err" || got=$?
+  last=$(tail -n 1 "$WORK/replay.out")
+  if grep -q '^# The program ended with exit status ' "$RECORDING"; then
+    [ "$got" = "$2" ] && [ "$last" = "exit $2" ] &&
+      pass "$1: the recording replays to the same end, exit $2" ||
+      fail "$1: the recording replays to status $got ('$last' $(cat "$WORK/replay.err")), the session ended $2"
+  else
+    [ "$got" = 0 ] && [[ "$last" == "waiting t="* ]] &&
+      pass "$1: the recording cut by the death replays to its cut" ||
+      fail "$1: the cut recording replays to status $got ('$last' $(cat "$WORK/replay.err"))"
   fi
 }
 

@@ -35,11 +35,17 @@ class PageLikeMachine : public Machine {
     syncTicker();
     return std::nullopt;
   }
+  void keyBufferRoom(std::size_t) override {}
+  void stepTaken() override {}
   void attachScreen(const ScreenModel*) override {}
+  bool enterGameMode() override { return true; }
   void screenChanged() override {}
   void restoreStartupScreen() override {}
+  bool isConsole() const override { return true; }
+  std::string deferredNotice() const override { return {}; }
   void bell() override {}
   PrinterStatus printerWrite(std::uint8_t) override { return PrinterStatus::Timeout; }
+  void printerEchoSwitched(bool) override {}
   void attachTicker(ToneTicker* t) override { ticker_ = t; }
   void tickerStarted() override {
     items_.started(now_);

@@ -1,6 +1,11 @@
 // SDL key and text events to the game's key events.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "KeyRoundTrip.h"
 #include "frontends/window/KeyMapper.h"
 
 namespace vokar::test {
@@ -204,6 +209,56 @@ TEST(Utf8, MalformedBytesAreSkipped) {
   std::u32string got;
   forEachCodePoint("A\xFF\xC3(\xE2\x82\xAC\xF0\x9F\x98\x80", [&](char32_t c) { got += c; });
   EXPECT_EQ(got, U"A(\u20AC\U0001F600");
+}
+
+}  // namespace
+}  // namespace vokar::test
+
+namespace vokar::test {
+namespace {
+
+// Every event the window can give the game is written to a recording in a
+// form the script reader gives back: every scancode with each set of
+// modifiers and lock, pressed and released, with and without the text SDL
+// types, on a US layout and on layouts whose keys are no ASCII character
+// (ù on a French one, dead keys) or that SDL does not know.
+TEST(KeyMapper, EveryEventItGivesIsRecordedAndReplayed) {
+  const Uint16 mods[] = {0,
+                         KMOD_LSHIFT,
+                         KMOD_LCTRL,
+                         KMOD_LALT,
+                         KMOD_NUM,
+                         KMOD_NUM | KMOD_LSHIFT,
+                         KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT,
+                         KMOD_MODE,
+                         KMOD_CAPS};
+  const char* texts[] = {nullptr, "a", "\xC3\xB9", "\xE2\x82\xAC", "\xC3\xA9\xC3\xA0"};
+  std::vector<SDL_Keycode> syms = {0, 0xF9, SDLK_UNKNOWN, 0x40000000 | 0x1234};
+  for (SDL_Keycode c = 1; c < 128; ++c) syms.push_back(c);
+  long events = 0;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const auto scancode = static_cast<SDL_Scancode>(sc);
+    // The scancode's own key, and, for one key, every symbol a layout may put on it.
+    std::vector<SDL_Keycode> keySyms = {SDL_SCANCODE_TO_KEYCODE(scancode), 0xF9, 0};
+    if (scancode == SDL_SCANCODE_A) keySyms = syms;
+    for (const SDL_Keycode sym : keySyms) {
+      for (const Uint16 mod : mods) {
+        for (const char* text : texts) {
+          KeyMapper mapper;
+          std::deque<KeyEvent> out;
+          mapper.key(sdlKey(scancode, sym, mod, true), text, out);
+          mapper.key(sdlKey(scancode, sym, mod, false), nullptr, out);
+          for (const KeyEvent& e : out) {
+            ++events;
+            const std::string fault = recordedAndReplayed(e);
+            ASSERT_EQ(fault, "") << "scancode " << sc << " sym " << sym << " mod " << mod
+                                 << " text " << (text != nullptr ? text : "(none)");
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(events, 10000);
 }
 
 }  // namespace
