@@ -12,17 +12,6 @@ source "$(dirname "$0")/xvfblib.bash"
 conf=$XDG_CONFIG_HOME/vokar/vokar.conf
 state=$XDG_STATE_HOME/vokar/window
 
-# geometry W H X Y: the game's window has that size and place
-geometry() {
-  local g
-  for _ in $(seq 30); do
-    g=$(xdotool getwindowgeometry "$win")
-    grep -q "Geometry: $1x$2\$" <<<"$g" && grep -q "Position: $3,$4 " <<<"$g" && return 0
-    sleep 0.1
-  done
-  fail "window geometry, not $1x$2 at $3,$4: $g"
-}
-
 # quit: SIGTERM, and the game ends with 143
 quit() {
   kill -TERM "$game"
