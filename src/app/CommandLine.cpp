@@ -312,7 +312,8 @@ std::string helpText() {
   appendGroup(out, "  ", OptionGroup::Program);
   out += "\n";
   out += kKeys;
-  out += "\n" + settingsHelp();
+  out += '\n';
+  out += settingsHelp();
   out += "\nExit status:\n";
   for (const ExitStatusInfo& status : kExitStatuses)
     appendListed(out, "  ", status.codes, status.summary);
