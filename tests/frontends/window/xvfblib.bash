@@ -66,6 +66,16 @@ start_pulse() {
   export PULSE_SERVER=unix:$dir/native PULSE_RUNTIME_PATH=$dir SDL_AUDIODRIVER=pulse
 }
 
+# start_wm: openbox as the window manager, once it says it runs.
+start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+}
+
 last=
 fail() {
   echo "FAIL: $*"
