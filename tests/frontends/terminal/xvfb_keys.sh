@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
 # rxvt-unicode, kitty and alacritty with software GL, st, mlterm, lxterminal
-# (a VTE terminal), foot in
-# weston, where installed and they start), decoded as the game decodes them;
-# then a short game in each, ended from the menu with the terminal as before,
+# (a VTE terminal), foot in weston, where installed and they start), decoded
+# as the game decodes them; then a short game in each, ended from the menu with the terminal as before,
 # cursor style and cursor position too. Every emulator gets its size in cells
 # and its font by name, and a home of its own: nothing the machine's fonts,
 # settings or an emulator's remembered window size say decides the size.
