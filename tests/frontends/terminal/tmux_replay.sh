@@ -43,11 +43,7 @@ check_end "the live session" 0
 
 # The recorded moments: each capture was taken half a second before the key
 # that follows it (the first 2, the first and the second F10).
-moments=$(awk '/^at / { t = $2 }
-  /^press F1$/ && !f1++ { f1t = t }
-  /^press 2$/ && !c++ { m[1] = t }
-  /^press F10$/ { m[2 + g++] = t }
-  END { printf "%s %s %s %s", f1t, m[1] - 0.5, m[2] - 0.5, m[3] - 0.5 }' "$rec")
+moments=$(awk -v before=0.5 -f "$(dirname "$0")/../../support/recorded_moments.awk" "$rec")
 echo "recorded moments (F1, then the three screens): $moments"
 
 # timeline OUT: captures the pane every 20 ms until the game has ended,
