@@ -11,35 +11,12 @@ export LC_ALL=C
 vokar=${1:?usage: window_signal_bench.sh VOKAR [RUNS] [OTHER_VOKAR]}
 runs=${2:-9}
 other=${3:-}
-for t in Xvfb xdotool pulseaudio pactl; do
-  command -v "$t" >/dev/null || { echo "$t is not installed (scripts/deps.sh)"; exit 1; }
-done
-
-tmp=$(mktemp -d)
-xvfb=
-pulse=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  [ -n "$pulse" ] && kill "$pulse" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$tmp/display")
-unset WAYLAND_DISPLAY
-mkdir -p "$tmp/pulse"
-PULSE_RUNTIME_PATH=$tmp/pulse XDG_RUNTIME_DIR=$tmp/pulse HOME=$tmp/pulse pulseaudio -n \
-  --daemonize=no --exit-idle-time=-1 --use-pid-file=false --system=false \
-  -L "module-null-sink sink_name=null rate=48000" \
-  -L "module-native-protocol-unix socket=$tmp/pulse/native auth-anonymous=1" \
-  >"$tmp/pulse/log" 2>&1 &
-pulse=$!
-for _ in $(seq 100); do [ -S "$tmp/pulse/native" ] && break; sleep 0.05; done
-[ -S "$tmp/pulse/native" ] || { echo "pulseaudio did not start"; exit 1; }
-export PULSE_SERVER=unix:$tmp/pulse/native PULSE_RUNTIME_PATH=$tmp/pulse SDL_AUDIODRIVER=pulse
+# The window tests' X server and sound server (it skips with 77 where a
+# tool is missing: scripts/deps.sh installs them).
+font=/usr/share/fonts/pc/Px_IBM_EGA8.ttf
+xvfb_tools="pulseaudio pactl"
+source "$(cd "$(dirname "$0")/.." && pwd)/tests/frontends/window/xvfblib.bash"
+start_pulse || { echo "pulseaudio did not start"; exit 1; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
@@ -50,9 +27,9 @@ one() {
   local prog=$1 mode=$2 args=(--window) t0 t1 win
   [ "$mode" = muted ] && args+=(--mute)
   "$prog" "${args[@]}" >/dev/null 2>"$tmp/err" &
-  local game=$!
+  game=$!
   win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
-  [ -n "$win" ] || { kill "$game"; wait "$game"; echo "no window" >&2; return 1; }
+  [ -n "$win" ] || { echo "no window" >&2; return 1; }
   case $mode in
     tune)
       for _ in $(seq 100); do [ "$(streams)" -gt 0 ] && break; sleep 0.02; done
@@ -67,6 +44,7 @@ one() {
   kill -TERM "$game"
   wait "$game"
   t1=$(date +%s%N)
+  game=
   awk -v d=$((t1 - t0)) 'BEGIN { printf "%.1f\n", d / 1e6 }'
 }
 

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils x11-xkb-utils imagemagick tmux openbox pulseaudio pulseaudio-utils
-  libncurses-dev ncurses-term xterm rxvt-unicode kitty python3-pyte
+  libncurses-dev ncurses-term xterm rxvt-unicode kitty stterm mlterm fonts-dejavu-core python3-pyte
   clang libclang-rt-14-dev clang-format clang-tidy python3
   dpkg-dev file lintian appstream man-db zlib1g-dev
 )
@@ -20,7 +20,7 @@ if [ "${1:-}" = "--web" ]; then
             emscripten binaryen nodejs python3)
 fi
 if [ "${1:-}" = "--web-test" ]; then
-  packages+=(emscripten binaryen nodejs chromium python3-websocket)
+  packages+=(emscripten binaryen nodejs chromium python3-websocket python3-pil)
 fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc

@@ -8,13 +8,19 @@
 #
 # Each stage prints one line, its name and how long it took; its whole output
 # goes to build-logs/<stage>.log, and is printed in full when the stage fails,
-# which ends the run with the failing command's status.
+# which ends the run with the failing command's status. A stage whose compiler
+# or CMake warned fails too: the ci preset's -Werror does not see what only the
+# optimiser of the release and package builds finds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 jobs=$(nproc)
 logs="$here/build-logs"
 mkdir -p "$logs"
+
+# What a compiler (file:line[:column]: warning:, or the driver's own), the
+# linker or CMake prints when it warns.
+warning='^[^ ]+:[0-9]+(:[0-9]+)?: warning:|^(emcc|em\+\+|clang(\+\+)?|gcc|g\+\+|c\+\+|[^ ]*ld): warning:|^CMake Warning'
 
 # stage NAME COMMAND [ARG...]: runs COMMAND (a program or a function below)
 # with errexit on, so a stage stops at its first failing command.
@@ -30,9 +36,14 @@ stage() {
   ) >"$log" 2>&1 </dev/null
   status=$?
   set -e
-  local took=$((SECONDS - start))
+  local took=$((SECONDS - start)) why
+  why="exit status $status"
+  if [ "$status" -eq 0 ] && grep -Eq "$warning" "$log"; then
+    status=1
+    why="$(grep -Ec "$warning" "$log") lines of compiler or CMake warnings"
+  fi
   if [ "$status" -ne 0 ]; then
-    printf 'FAIL %-60s %3dm%02ds (exit status %d)\n' "$name" $((took / 60)) $((took % 60)) "$status"
+    printf 'FAIL %-60s %3dm%02ds (%s)\n' "$name" $((took / 60)) $((took % 60)) "$why"
     echo "---- output of '$name' ($log):"
     cat "$log"
     echo "---- end of '$name'"

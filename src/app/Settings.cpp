@@ -41,7 +41,10 @@ std::optional<bool> parseYesNo(std::string_view s) {
 }
 
 std::string quoted(std::string_view s) {
-  return "'" + quoteForMessage(s, 60) + "'";
+  std::string q = "'";
+  q += quoteForMessage(s, 60);
+  q += '\'';
+  return q;
 }
 
 const std::array kSettings = {

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out,
                "// Generated from %s by vokar_web_glyphs: do not edit.\n"
+               "// The glyphs are those of the fonts-pc package's EGA font, by VileR,\n"
+               "// under CC-BY-SA-4.0 (see data/package/copyright).\n"
                "#include \"frontends/web/WebGlyphs.h\"\n\n"
                "namespace vokar {\n\nconst GlyphTable kWebGlyphs{{\n",
                vokar::kEgaFontPath);

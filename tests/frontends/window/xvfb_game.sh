@@ -175,12 +175,7 @@ status=$?
 
 echo "== under a window manager: Alt+Enter to full screen and back in the title's wait"
 if command -v openbox >/dev/null && command -v xprop >/dev/null; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
+  start_wm
   start_game
   await wmtitle "PRESS F10 TO EXIT!"
   xdotool keydown alt key Return keyup alt

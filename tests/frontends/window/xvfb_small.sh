@@ -13,12 +13,7 @@ xvfb_tools="openbox xprop"
 xvfb_screen=640x480x24
 source "$(dirname "$0")/xvfblib.bash"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_wm
 
 echo "== a 640 x 480 desktop: full screen from the start, every row shown"
 start_game

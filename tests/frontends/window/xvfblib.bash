@@ -66,6 +66,16 @@ start_pulse() {
   export PULSE_SERVER=unix:$dir/native PULSE_RUNTIME_PATH=$dir SDL_AUDIODRIVER=pulse
 }
 
+# start_wm: openbox as the window manager, once it says it runs.
+start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+}
+
 last=
 fail() {
   echo "FAIL: $*"
@@ -124,9 +134,13 @@ ends_with_status_zero() { ends_with_status 0 "$1"; }
 # geometry W H X Y: the game's window has that size and place
 geometry() {
   local g
-  g=$(xdotool getwindowgeometry "$win")
-  grep -q "Geometry: $1x$2\$" <<<"$g" && grep -q "Position: $3,$4 " <<<"$g" ||
-    fail "window geometry, not $1x$2 at $3,$4: $g"
+  # A size just asked for (xdotool windowsize) reaches the server in a moment.
+  for _ in $(seq 30); do
+    g=$(xdotool getwindowgeometry "$win")
+    grep -q "Geometry: $1x$2\$" <<<"$g" && grep -q "Position: $3,$4 " <<<"$g" && return 0
+    sleep 0.1
+  done
+  fail "window geometry, not $1x$2 at $3,$4: $g"
 }
 
 # cells NAME ROW COL TEXT COLOURS: the cells from ROW, COL show TEXT in the
