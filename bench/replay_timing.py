@@ -7,17 +7,17 @@ farewell to the end) is played on an 80 x 25
 pty with --record, each key at a prompt half a second after the last; then
 the recording is watched with --replay on the same kind of pty, at 1x and at
 4x. Every key typed at a prompt shows its echo on the screen. For each such
-key:
+key, when its echo came in the replay less its recorded time (divided by
+the speed):
 
-- against the recording: when its echo came in the replay (from the
-  replay's start) less its recorded time (divided by the speed);
-- against the live session: when its echo came in the replay less when it
-  came in the live session (both from their program's start; at 4x the live
-  time divided by 4).
+- from the replay's start (the moment the program was started), which holds
+  the program's start-up and the echo's own latency (a frame, the pty);
+- from the replay's first output, which takes the start-up away.
 
-The first figure holds the echo's own latency (a frame, the pty) and the
-program's start-up; the second cancels what both runs share. Medians and
-worst cases of the absolute errors are printed, in milliseconds.
+Medians and worst cases of the absolute errors are printed, in milliseconds.
+The live session's own echoes are not the reference: on this scripted pty
+the live terminal frontend shows a typed key's echo late (see the note of
+the replay issue), while the recorded times are when the game got the keys.
 
     replay_timing.py VOKAR [RUNS]
 """
@@ -66,14 +66,13 @@ def echo_times(game, keys, after):
 def play_live(path):
     """The live session; returns the game and the characters typed in order."""
     g = Timed(["--record", path])
-    typed, sent = [], []
+    typed = []
 
     def type_at(prompt, text, seconds=120):
         if not g.wait_for(prompt, seconds):
             raise SystemExit("the live game never showed %r" % prompt)
         g.pump(0.5)
         for ch in text:
-            sent.append(time.perf_counter() - g.start)
             g.send(ch.encode())
             typed.append(ch.encode())
             g.pump(0.5)
@@ -94,7 +93,7 @@ def play_live(path):
     status = g.end(120)
     if status != 0:
         raise SystemExit("the live game ended with %r" % status)
-    return g, typed, sent
+    return g, typed
 
 
 def recorded_times(path, typed):
@@ -123,12 +122,11 @@ def summary(errors):
     return "median %6.1f ms, worst %6.1f ms (%d keys)" % (statistics.median(ms), ms[-1], len(ms))
 
 
-results = {1: ([], []), 4: ([], [])}
+results = {1: ([], []), 4: ([], [])}  # per speed: from the start, from the first output
 for run in range(runs):
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "level1.script")
-        live, typed, sent = play_live(path)
-        live_echo = echo_times(live, typed, sent)
+        live, typed = play_live(path)
         recorded = recorded_times(path, typed)
         assert len(recorded) == len(typed), (recorded, typed)
         for speed in (1, 4):
@@ -136,14 +134,15 @@ for run in range(runs):
             # Each echo is looked for from a little before its key's moment:
             # the screen stood still for half a second before each key.
             echo = echo_times(g, typed, [r / speed - 0.25 / speed for r in recorded])
-            for e, r, l in zip(echo, recorded, live_echo):
-                if e is None or l is None:
+            first = g.chunks[0][0]
+            for e, r in zip(echo, recorded):
+                if e is None:
                     raise SystemExit("a key's echo was not found")
                 results[speed][0].append(e - r / speed)
-                results[speed][1].append(e - l / speed)
+                results[speed][1].append(e - first - r / speed)
         print("run %d: %d keys over %.0f s of recording" % (run + 1, len(typed), recorded[-1]))
 
 for speed in (1, 4):
-    against_recording, against_live = results[speed]
-    print("%dx, echo against the recorded time:   %s" % (speed, summary(against_recording)))
-    print("%dx, echo against the live session's:  %s" % (speed, summary(against_live)))
+    from_start, from_first = results[speed]
+    print("%dx, echo less recorded time, from the start:         %s" % (speed, summary(from_start)))
+    print("%dx, echo less recorded time, from the first output:  %s" % (speed, summary(from_first)))

@@ -168,13 +168,15 @@ play_to_the_end "a reader that goes away" 500
 lost "a reader that goes away" "the reader went away"
 
 # A full disk in the middle of the game: the file is cut at its last whole
-# line, and it replays to that point. A tmpfs of 16 KiB is the disk (only
+# line, and it replays to that point. A tmpfs of 32 KiB is the disk (only
 # where this test may mount one).
 mkdir -p "$WORK/small"
-if mount -t tmpfs -o size=16k tmpfs "$WORK/small" 2>/dev/null; then
+if mount -t tmpfs -o size=32k tmpfs "$WORK/small" 2>/dev/null; then
   run_game --terminal --mute --record "$WORK/small/x.script"
-  play_to_the_end "a disk that fills" 1500
+  play_to_the_end "a disk that fills" 3000
   lost "a disk that fills" "No space left on device"
+  grep -q '^press F1$' "$WORK/small/x.script" && ! grep -q '^# The program ended' "$WORK/small/x.script" &&
+    pass "a disk that fills: the file was cut in the middle of the game" || fail "a disk that fills: not cut mid-game"
   [ "$(tail -c 1 "$WORK/small/x.script" | od -An -c | tr -d ' ')" = '\n' ] &&
     pass "a disk that fills: the file ends with a whole line" || fail "a disk that fills: a cut line"
   out=$("$VOKAR" --script "$WORK/small/x.script" 2>&1 | tail -n 1)
