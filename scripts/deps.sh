@@ -20,7 +20,8 @@ if [ "${1:-}" = "--web" ]; then
             emscripten binaryen nodejs python3)
 fi
 if [ "${1:-}" = "--web-test" ]; then
-  packages+=(emscripten binaryen nodejs chromium python3-websocket python3-pil)
+  packages+=(emscripten binaryen nodejs chromium python3-websocket python3-pil
+             firefox-esr pulseaudio)
 fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc

@@ -3,8 +3,8 @@
 # warnings as errors; once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the tone queue and audio tests under ThreadSanitizer; a short run of every
 # fuzz target; the Debian package, built and linted; the web page (its
-# simulator under node, the page in headless Chromium); and clang-tidy. Each
-# native stage is a preset of CMakePresets.json.
+# simulator under node, the page in headless Chromium and Firefox); and
+# clang-tidy. Each native stage is a preset of CMakePresets.json.
 #
 # Each stage prints one line, its name and how long it took; its whole output
 # goes to build-logs/<stage>.log, and is printed in full when the stage fails,
@@ -66,6 +66,7 @@ web_page() {
   tests/web/run_wasm_e2e.sh build-web/wasm
   node tests/web/worklet_test.js src/frontends/web/page/tone-worklet.js
   /usr/bin/python3 tests/web/play_test.py build-web
+  /usr/bin/python3 tests/web/firefox_test.py build-web
 }
 
 begin=$SECONDS
@@ -76,7 +77,7 @@ stage "ThreadSanitizer: the tone queue and the audio thread" \
   preset_build_and_test tsan --target test_common test_sound test_audio
 stage "fuzzing" scripts/fuzz.sh "${VOKAR_FUZZ_SECONDS:-30}"
 stage "the Debian package" scripts/package.sh
-stage "the web page: node and headless Chromium" web_page
+stage "the web page: node, headless Chromium and Firefox" web_page
 stage "clang-tidy" scripts/tidy.sh "$here/build-ci"
 took=$((SECONDS - begin))
 printf 'all stages passed in %dm%02ds (logs in build-logs/)\n' $((took / 60)) $((took % 60))

@@ -29,6 +29,7 @@ KEYS = {
     "PrintScreen": ("PrintScreen", 44, None), "F5": ("F5", 116, None), "F6": ("F6", 117, None),
     "F12": ("F12", 123, None), "Tab": ("Tab", 9, None), "Equal": ("=", 187, None),
     "ArrowLeft": ("ArrowLeft", 37, None), "KeyL": ("l", 76, None),
+    "ArrowUp": ("ArrowUp", 38, None),
 }
 for d in "0123456789":
     KEYS["Digit" + d] = (d, 48 + int(d), d)
@@ -80,7 +81,19 @@ class Browser:
             self.events.append(msg)
 
     def navigate(self, url):
+        """Returns once the new document has replaced the old one (scripts run
+        before that would read the old one, or the empty one in between)."""
+        self.evaluate("window.vokarLeaving = true")
         self.call("Page.navigate", url=url)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                if self.evaluate("!window.vokarLeaving && document.readyState !== 'loading'"):
+                    return
+            except RuntimeError:
+                pass  # the context went away under the script
+            time.sleep(0.02)
+        raise TimeoutError("the page did not load: %s" % url)
 
     def evaluate(self, expression, await_promise=False):
         r = self.call("Runtime.evaluate", expression=expression, returnByValue=True,

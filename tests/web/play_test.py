@@ -25,9 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import screen  # noqa: E402
-
-CLOCKS = 1193182
-TICK = 2048
+import sound_checks  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("build")
@@ -88,29 +86,12 @@ def ax_text(browser):
 
 title_dumps = screen.simulate(sim, "at 1\nscreen\ncolors\n")
 menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\ncolors\n")
-tune_dumps = screen.simulate(sim, "clock 12:00:00.50\nat 0.001\ntap F1\ntype 3\ntap Enter\n"
-                             "at 20\ntones\n")
+tune_dumps = screen.simulate(sim, sound_checks.TUNE_SCRIPT)
 farewell_dumps = screen.simulate(sim, "clock 12:00:00.50\nat 0.001\ntap F1\ntype 3\ntap Enter\n"
                                  "at 4\ntype 0\ntap F10\ntap Enter\nat 5\nscreen\n")
 
 
-def runs_of(lines):
-    """The simulator's tone items, (ticks, hz), grouped into tunes: a tune ends
-    where the next item does not start as the one before it ends."""
-    runs, end = [], None
-    for l in lines:
-        if not l.startswith("tone "):
-            continue
-        _, t, ticks, hz, _ = l.split()
-        start = round(float(t[2:]) * CLOCKS)
-        if end is None or abs(start - end) > 2:
-            runs.append([])
-        runs[-1].append((int(ticks), int(hz)))
-        end = start + int(ticks) * TICK
-    return runs
-
-
-tunes = runs_of(tune_dumps[0]["lines"])
+tunes = sound_checks.runs_of(tune_dumps[0]["lines"])
 
 server = cdp.Server(site)
 browser = cdp.Browser()
@@ -152,6 +133,8 @@ try:
     except TimeoutError:
         check(False, "the audio context sleeps while the menu waits (it is %s)"
               % browser.evaluate("window.vokarStats.audio"))
+    # Refused keys at the level prompt wake it: none of their beeps is lost.
+    sound_checks.check_beeps(check, browser)
 
     # A level-3 deal: four numbers, the prompt for the claim.
     browser.type("3")
@@ -165,6 +148,7 @@ try:
     tree = ax_text(browser)
     heard.append(len(dealt_lines) == 4 and all(d in tree for d in dealt_lines))
     shot(browser, "deal")
+    sound_checks.check_tune_start(check, browser, "the level-3 deal")
 
     # The claim and the results: each line a way that makes 24 from the dealt
     # numbers, the count, and the scores that follow from them.
@@ -290,35 +274,35 @@ try:
     browser.call("Target.closeTarget", targetId=other)
 
     # The worklet's timeline of the deal's tune.
-    log = browser.evaluate("window.vokarAudioLog()", await_promise=True)
-    if check(log is not None and log["items"], "the audio worklet played items"):
-        rate = log["rate"]
-        runs = {}
-        for i in log["items"]:
-            runs.setdefault(i["run"], []).append(i)
-        played = [runs[s] for s in sorted(runs)]
-        # The deal's tune opens what the worklet played (later tunes may follow
-        # it with the player still running).
-        check(len(tunes) == 1 and played and len(played[0]) >= len(tunes[0]) and all(
-            len(p) >= len(t) and all(
-                i["ticks"] == ticks and (i["divisor"] == 0) == (hz == 0) and
-                (hz == 0 or abs(CLOCKS / i["divisor"] - hz) < 1)
-                for i, (ticks, hz) in zip(p, t))
-            for p, t in zip(played, tunes)),
-            "the worklet's tunes are the simulator's (%s items)"
-            % " and ".join(str(len(t)) for t in tunes)) or print(
-                "simulator:", tunes, "\nworklet:",
-                [[(i["ticks"], i["divisor"]) for i in p] for p in played])
-        exact, count = True, 0
-        for p in played:
-            k = 1
-            for i in p:
-                want_frame = i["run"] + (k * TICK * rate) // CLOCKS
-                exact = exact and i["frame"] == want_frame and not i["late"]
-                k += i["ticks"]
-                count += 1
-        check(exact and count > 0,
-              "each of the %d items starts on its exact sample at %d Hz" % (count, rate))
+    log = sound_checks.audio_log(browser)
+    sound_checks.check_items(check, log, tunes)
+    sound_checks.check_loudness(check, log)
+
+    # Settings that last: the volume and sound off are kept for the next
+    # visit, and the volume sets the loudness on the window's curve.
+    browser.evaluate("(() => { const v = document.getElementById('volume'); v.value = '30';"
+                     " v.dispatchEvent(new Event('input')); })()")
+    box = browser.evaluate("(() => { const r = document.getElementById('sound')"
+                           ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];"
+                           " })()")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
+                     clickCount=1)
+    browser.navigate(server.url)
+    browser.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
+    kept = browser.evaluate("[document.getElementById('volume').value,"
+                            " document.getElementById('sound').textContent,"
+                            " document.getElementById('sound').getAttribute('aria-pressed')]")
+    check(kept == ["30", "Sound: off", "false"],
+          "volume 30 and sound off are restored on the next visit (%s)" % kept)
+    browser.evaluate("document.getElementById('sound').click()")
+    browser.tap("F1")
+    wait_text(browser, r"please choose")
+    browser.tap("ArrowUp")
+    sound_checks.wait_beeps(browser, 1)
+    time.sleep(0.4)
+    sound_checks.check_loudness(check, sound_checks.audio_log(browser),
+                                0.25 * 10 ** (-40.0 * (100 - 30) / 99 / 20), "at volume 30")
 
     # --- Every screen size, with the keys of a keyboard and by touch.
     browser.navigate(server.url)

@@ -2,6 +2,7 @@
 generated, the simulator's dumps parsed, and a frame decoded cell by cell."""
 
 import base64
+import json
 import re
 import subprocess
 
@@ -82,35 +83,55 @@ def read_canvas(browser):
     canvas is drawn at whole cells of cellW x cellH device pixels; inside a
     cell, glyph dot g shows on the pixels j whose centre falls on it,
     floor((2j + 1) * 8 / (2 cellW)) = g, and each dot is read at the first of
-    them. Raises where a dot has no pixel (cells smaller than the glyph)."""
+    them. Raises where a dot has no pixel (cells smaller than the glyph).
+
+    The reader is put into the page as a script of its own: run as a test
+    driver's script (Firefox runs those apart from the page, every pixel
+    access through a wrapper), its loop would hold the page's thread for tens
+    of milliseconds, and the page's tunes with it."""
     b64 = browser.evaluate("""(() => {
-        const v = window.vokarView;
-        const c = document.getElementById('screen');
-        if (!v || !v.w || !c) return '';
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        function firsts(cell, dots) {
-          const at = new Array(dots).fill(-1);
-          for (let j = cell - 1; j >= 0; --j) at[Math.floor((2 * j + 1) * dots / (2 * cell))] = j;
-          return at;
+        if (!window.vokarReadFrame) {
+          const s = document.createElement('script');
+          s.textContent = 'window.vokarReadFrame = ' + %s;
+          document.documentElement.appendChild(s);
+          s.remove();
         }
-        const fx = firsts(v.cellW, 8), fy = firsts(v.cellH, 14);
-        if (fx.includes(-1) || fy.includes(-1)) return null;
-        let s = '';
-        for (let y = 0; y < 350; ++y) {
-          const row = (v.y + (y / 14 | 0) * v.cellH + fy[y % 14]) * c.width + v.x;
-          for (let x = 0; x < 640; ++x) {
-            const i = (row + (x / 8 | 0) * v.cellW + fx[x % 8]) * 4;
-            s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-          }
-        }
-        return btoa(s);
-    })()""")
+        return window.vokarReadFrame ? window.vokarReadFrame() : '';
+    })()""" % json.dumps(_READ_FRAME))
     if b64 == "":
         return None  # a page still loading
     if b64 is None:
         raise AssertionError("the picture's cells are smaller than a glyph: %s"
                              % browser.evaluate("window.vokarView"))
     return base64.b64decode(b64)
+
+
+_READ_FRAME = """function () {
+    const v = window.vokarView;
+    const c = document.getElementById('screen');
+    if (!v || !v.w || !c) return '';
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    function firsts(cell, dots) {
+      const at = new Array(dots).fill(-1);
+      for (let j = cell - 1; j >= 0; --j) at[Math.floor((2 * j + 1) * dots / (2 * cell))] = j;
+      return at;
+    }
+    const fx = firsts(v.cellW, 8), fy = firsts(v.cellH, 14);
+    if (fx.includes(-1) || fy.includes(-1)) return null;
+    const rgb = new Uint8Array(640 * 350 * 3);
+    let k = 0;
+    for (let y = 0; y < 350; ++y) {
+      const row = (v.y + (y / 14 | 0) * v.cellH + fy[y % 14]) * c.width + v.x;
+      for (let x = 0; x < 640; ++x) {
+        const i = (row + (x / 8 | 0) * v.cellW + fx[x % 8]) * 4;
+        rgb[k++] = d[i]; rgb[k++] = d[i + 1]; rgb[k++] = d[i + 2];
+      }
+    }
+    let s = '';
+    for (let i = 0; i < rgb.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return btoa(s);
+}"""
 
 
 def decode(frame, glyphs, odd_cells=1):

@@ -30,6 +30,14 @@ struct Want {
   std::uint8_t mods;
 };
 
+// `bytes` are one press of the key wanted; `what` names the case.
+void expectKey(std::string_view bytes, KeyDialect dialect, Want want, const std::string& what) {
+  const auto got = presses(bytes, dialect);
+  ASSERT_EQ(got.size(), 1u) << what;
+  EXPECT_EQ(got[0].key, want.key) << what;
+  EXPECT_EQ(got[0].mods, want.mods) << what;
+}
+
 TEST(TerminalKeys, WhatRealEmulatorsSendForTheGamesKeys) {
   // xterm, kitty, alacritty and foot sent the same bytes for every key here.
   struct Row {
@@ -70,10 +78,7 @@ TEST(TerminalKeys, WhatRealEmulatorsSendForTheGamesKeys) {
     for (const auto& [terminal, bytes, dialect] :
          {std::tuple{"xterm", r.xterm, KeyDialect::Standard},
           std::tuple{"rxvt-unicode", r.rxvt, KeyDialect::Rxvt}}) {
-      const auto got = presses(bytes, dialect);
-      ASSERT_EQ(got.size(), 1u) << terminal << " " << r.key;
-      EXPECT_EQ(got[0].key, r.want.key) << terminal << " " << r.key;
-      EXPECT_EQ(got[0].mods, r.want.mods) << terminal << " " << r.key;
+      expectKey(bytes, dialect, r.want, std::string(terminal) + " " + r.key);
     }
   }
 }
@@ -114,12 +119,8 @@ TEST(TerminalKeys, WhatStSendsInBothKeypadModes) {
   };
   const KeyDialect st = keyDialectOf("st-256color");
   for (const Row& r : rows) {
-    for (const char* bytes : {r.plain, r.keypadTransmit}) {
-      const auto got = presses(bytes, st);
-      ASSERT_EQ(got.size(), 1u) << r.key << " as " << bytes + 1;
-      EXPECT_EQ(got[0].key, r.want.key) << r.key << " as " << bytes + 1;
-      EXPECT_EQ(got[0].mods, r.want.mods) << r.key << " as " << bytes + 1;
-    }
+    for (const char* bytes : {r.plain, r.keypadTransmit})
+      expectKey(bytes, st, r.want, std::string(r.key) + " as " + (bytes + 1));
   }
   // Elsewhere ESC [ P stays F1 (the kitty protocol's form of it).
   const auto f1 = presses("\x1b[P", keyDialectOf("xterm-256color"));
@@ -173,11 +174,7 @@ TEST(TerminalKeys, EveryKeyTheTerminfoEntriesNameIsKnown) {
     if (!readTerminfoStrings(term, caps, strings)) continue;
     ++read;
     for (const auto& [cap, bytes] : strings) {
-      const Want want = named.at(cap);
-      const auto got = presses(bytes, dialect);
-      ASSERT_EQ(got.size(), 1u) << term << " " << cap;
-      EXPECT_EQ(got[0].key, want.key) << term << " " << cap;
-      EXPECT_EQ(got[0].mods, want.mods) << term << " " << cap;
+      expectKey(bytes, dialect, named.at(cap), std::string(term) + " " + cap);
     }
   }
   // The entries of ncurses-base are always there.

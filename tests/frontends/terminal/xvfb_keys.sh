@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
-# rxvt-unicode, kitty and alacritty with software GL, st, mlterm, foot in
-# weston, where installed and they start), decoded as the game decodes them;
-# then a short game in each, ended from the menu with the terminal as before,
+# rxvt-unicode, kitty and alacritty with software GL, st, mlterm, lxterminal
+# (a VTE terminal), foot in weston, where installed and they start), decoded
+# as the game decodes them; then a short game in each, ended from the menu with the terminal as before,
 # cursor style and cursor position too. Every emulator gets its size in cells
 # and its font by name, and a home of its own: nothing the machine's fonts,
 # settings or an emulator's remembered window size say decides the size.
@@ -48,6 +48,11 @@ launch() {
     alacritty) LIBGL_ALWAYS_SOFTWARE=1 alacritty --config-file /dev/null --title VOKAR-TEST \
       -o window.dimensions.columns=100 -o window.dimensions.lines=30 \
       -o "font.normal.family=$FONT" -o font.size=10 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
+    # A VTE terminal: its font from a settings file of the test's own.
+    lxterminal)
+      mkdir -p "$XDG_CONFIG_HOME/lxterminal"
+      printf '[general]\nfontname=%s 10\nhidemenubar=true\n' "$FONT" >"$XDG_CONFIG_HOME/lxterminal/lxterminal.conf"
+      lxterminal --no-remote -t VOKAR-TEST --geometry=100x30 -e "$*" >"$WORK/$name.log" 2>&1 & ;;
     st) st -t VOKAR-TEST -g 100x30 -f "$FONT:pixelsize=14" -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     mlterm) mlterm -T VOKAR-TEST -g 100x30 --deffont "$FONT" -w 14 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     foot)
@@ -136,7 +141,7 @@ count_failure() {
 }
 table=$WORK/table
 : >"$table"
-for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot}; do
+for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot lxterminal}; do
   command -v "$emu" >/dev/null 2>&1 || { echo "$emu: not installed"; continue; }
   out=$WORK/$emu.keys
   rm -f "$out"
@@ -147,9 +152,16 @@ for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot}; do
     continue
   fi
   started+=("$emu")
+  # The keys an emulator keeps for itself (lxterminal's Ctrl+PgDn goes to
+  # its next tab) are not typed.
+  typed=()
+  for k in "${keys[@]}"; do
+    [ "$emu" = lxterminal ] && [ "${k#*|}" = Ctrl+PgDn ] && continue
+    typed+=("$k")
+  done
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   sleep 1.5
-  for k in "${keys[@]}"; do
+  for k in "${typed[@]}"; do
     type_key "$win" "${k%%|*}"
     # Keys that share a read are told apart below; the pause keeps most apart.
     sleep 0.06
@@ -159,7 +171,7 @@ for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot}; do
   xdotool keydown ctrl key d keyup ctrl
   for ((i = 0; i < 50; i++)); do grep -q '^04' "$out" 2>/dev/null && break; sleep 0.1; done
   sleep 0.3
-  /usr/bin/python3 - "$emu" "$out" "$table" "${keys[@]}" <<'PY' || count_failure "$emu"
+  /usr/bin/python3 - "$emu" "$out" "$table" "${typed[@]}" <<'PY' || count_failure "$emu"
 import sys
 emu, path, table, specs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 # What an emulator cannot tell apart: st sends Home's bytes for Ctrl+Home.

@@ -384,9 +384,11 @@
   // context sleeps while nothing sounds; anything that sounds wakes it, and
   // so does a key (the player's key is what most often leads to a sound). A
   // sleep asked for is always undone by the next wake, pending or not, so no
-  // sound is posted into a context that stays asleep. Where waking takes
-  // longer than a tune may start late (some browsers reopen their audio
-  // device for it, taking a second), the context stays awake from then on.
+  // sound is posted into a context that stays asleep. Some browsers reopen
+  // their audio device to wake, taking up to two seconds, far longer than a
+  // tune may start late: the context only sleeps once a trial wake (the
+  // first quiet spell sleeps and wakes at once) has shown waking quick, and
+  // never after any wake was slow.
   const SLOW_WAKE_MS = 100;
   const volumeInput = document.getElementById('volume');
   let seq = 0;
@@ -394,7 +396,7 @@
   let moduleReady = null;
   const audio = {
     ctx: null, node: null, pending: [], logWaiters: new Map(), logId: 0, asleep: false,
-    stayAwake: false, wakes: [],  // how long each start or wake took, ms
+    wakeQuick: null, wakes: [],  // whether waking is quick (null: not known); each took, ms
     available: typeof AudioContext !== 'undefined' && typeof AudioWorkletNode !== 'undefined',
     on: true, volume: null,  // null: the default, until the player moves the control
     tunes: [],  // per tune: when the picture before it was shown and when it is heard
@@ -455,16 +457,38 @@
         const ms = performance.now() - t;
         this.wakes.push(Math.round(ms));
         if (this.wakes.length > 64) this.wakes.shift();
-        if (ms > SLOW_WAKE_MS) this.stayAwake = true;
+        if (ms > SLOW_WAKE_MS) this.wakeQuick = false;
       }, () => {});
+      return woken;
+    },
+    trialWake() {
+      const ctx = this.ctx;
+      this.wakeQuick = false;  // until the trial says otherwise
+      ctx.suspend().then(() => {
+        if (this.asleep) {  // sound went off meanwhile: try again another time
+          this.wakeQuick = null;
+          return;
+        }
+        const t = performance.now();
+        return this.timeWake(ctx.resume()).then(() => {
+          if (performance.now() - t <= SLOW_WAKE_MS) this.wakeQuick = true;
+          // The worklet counts its quiet spell again from here.
+          this.post({type: 'wake'}, false);
+        });
+      }).catch(() => {});
+    },
+    quiet() {
+      if (!this.ctx) return;
+      if (this.wakeQuick === null) this.trialWake();
+      else if (this.wakeQuick) this.sleep();
     },
     sleep() {
-      if (!this.ctx || this.asleep || (this.stayAwake && this.on)) return;
+      if (!this.ctx || this.asleep) return;
       this.asleep = true;
       this.ctx.suspend().catch(() => {});
     },
     heard(m) {
-      if (m.type === 'idle' && m.seq === seq) this.sleep();
+      if (m.type === 'idle' && m.seq === seq) this.quiet();
       if (m.type === 'anchored') this.anchored(m);
       if (m.type === 'log') {
         const w = this.logWaiters.get(m.id);

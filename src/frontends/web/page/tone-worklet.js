@@ -51,6 +51,7 @@ class ToneProcessor extends AudioWorkletProcessor {
     this.beeps = [];       // {start, at}: asked for, not yet sounding
     this.lastBeep = null;  // {start, end, at, due} of the latest beep placed
     this.beepLog = [];
+    this.peak = 0;         // the loudest sample at this gain
     this.current = 0;
     this.carry = 0;
     this.idleSince = 0;
@@ -58,7 +59,6 @@ class ToneProcessor extends AudioWorkletProcessor {
     this.seen = 0;
     this.log = [];
     this.runs = [];
-    this.muted = false;
     this.port.onmessage = (e) => this.message(e.data);
   }
 
@@ -97,10 +97,12 @@ class ToneProcessor extends AudioWorkletProcessor {
         break;
       case 'gain':
         this.gain = m.gain;
+        this.peak = 0;
         break;
       case 'log':
         this.port.postMessage({type: 'log', id: m.id, rate: sampleRate, runs: this.runs,
-                               items: this.log, beeps: this.beepLog, frame: currentFrame});
+                               items: this.log, beeps: this.beepLog, gain: this.gain, peak: this.peak,
+                               frame: currentFrame});
         break;
     }
   }
@@ -247,7 +249,8 @@ class ToneProcessor extends AudioWorkletProcessor {
         this.beep.next -= this.unitsPerSample;
         if (--this.beepLeft <= 0) this.stop(this.beep, this.unitsPerSample - 1);
       }
-      out[i] = this.muted ? 0 : this.current;
+      out[i] = this.current;
+      if (Math.abs(this.current) > this.peak) this.peak = Math.abs(this.current);
     }
     for (let c = 1; c < outputs[0].length; ++c) outputs[0][c].set(out);
     // Nothing to play for a second: the page may suspend the context, which

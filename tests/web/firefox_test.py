@@ -1,0 +1,105 @@
+"""Plays the page in headless Firefox ESR over its remote protocol, sounding
+into a private PulseAudio null sink: the title and the level menu as the
+simulator has them; seven refused keys at the level prompt, each beep once
+and whole; a level-3 deal whose tune is heard soon after its picture, item
+for item the simulator's and each item on its exact sample; and the
+window's loudness at the default volume.
+
+    firefox_test.py BUILD_WEB_DIR [--shots DIR]
+"""
+
+import argparse
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402  (its static server)
+import marionette  # noqa: E402
+import pulse  # noqa: E402
+import screen  # noqa: E402
+import sound_checks  # noqa: E402
+
+parser = argparse.ArgumentParser()
+parser.add_argument("build")
+parser.add_argument("--shots", help="where to write screenshots")
+args = parser.parse_args()
+build = os.path.abspath(args.build)
+site = os.path.join(build, "site")
+glyphs = screen.load_glyphs(os.path.join(build, "native", "web_glyphs.cpp"))
+sim = ["node", "--no-experimental-fetch", os.path.join(build, "wasm", "vokar.js")]
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def wait_text(browser, pattern, timeout=30):
+    deadline = time.monotonic() + timeout
+    while True:
+        rows = screen.decode(screen.read_canvas(browser), glyphs)
+        if any(re.search(pattern, r) for r in rows):
+            return rows
+        if time.monotonic() > deadline:
+            raise TimeoutError("no row matches %r; the screen:\n%s" % (pattern, "\n".join(rows)))
+        time.sleep(0.1)
+
+
+title_dumps = screen.simulate(sim, "at 1\nscreen\n")
+menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\n")
+tunes = sound_checks.runs_of(screen.simulate(sim, sound_checks.TUNE_SCRIPT)[0]["lines"])
+tune_seconds = sum(t for t, _ in tunes[0]) * sound_checks.TICK / sound_checks.CLOCKS
+
+started = time.monotonic()
+sink = pulse.NullSink()
+server = cdp.Server(site)
+browser = None
+try:
+    browser = marionette.Browser(env=sink.env())
+    print("firefox %s" % browser.version)
+    browser.navigate(server.url)
+    browser.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
+    rows = wait_text(browser, r"VOKAR\.GAM")
+    check(screen.same_text(rows, screen.screen_text(title_dumps[0])),
+          "the title, as the simulator has it")
+
+    browser.tap("F1")
+    rows = wait_text(browser, r"please choose")
+    check(screen.same_text(rows, screen.screen_text(menu_dumps[0]),
+                           screen.cursor_of(menu_dumps[0])),
+          "F1 shows the level menu, as the simulator has it")
+    # The first key started the sound; let it settle as a player would read
+    # the menu.
+    time.sleep(1.5)
+    sound_checks.check_beeps(check, browser)
+
+    browser.type("3")
+    browser.tap("Enter")
+    rows = wait_text(browser, r"^if you want to quit it")
+    check(all(re.match(r"^[ABCD]= \d+ *$", r) for r in rows[10:14]),
+          "a level-3 deal shows A= B= C= D=")
+    sound_checks.check_tune_start(check, browser, "the level-3 deal")
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+        browser.screenshot(os.path.join(args.shots, "firefox-deal.png"))
+    time.sleep(tune_seconds + 0.5)
+    log = sound_checks.audio_log(browser)
+    sound_checks.check_items(check, log, tunes)
+    sound_checks.check_loudness(check, log)
+    print("wakes of the audio context (ms): %s" % browser.evaluate("window.vokarStats.wakes"))
+finally:
+    if browser:
+        browser.close()
+    server.close()
+    sink.close()
+
+print("firefox play test: %s in %.0f s" % ("passed" if not failures else
+                                           "%d failed" % len(failures),
+                                           time.monotonic() - started))
+sys.exit(1 if failures else 0)
