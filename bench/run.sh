@@ -30,6 +30,8 @@ section "window: SIGTERM to the end, the tune through PulseAudio beside muted (X
 bash "$here/bench/window_signal_bench.sh" "$build/vokar" "$runs" | tee "$out/signal"
 section "terminal: vokar beside tput clear (pty)"
 bash "$here/bench/terminal_bench.sh" "$build/vokar" "$runs" | tee "$out/terminal"
+section "replay: its echoes against the recording and the live session, a level-1 game (pty)"
+/usr/bin/python3 "$here/bench/replay_timing.py" "$build/vokar" 1 | tee "$out/replay"
 section "web page: size, first frame, idle CPU beside an empty page (headless Chromium)"
 if command -v chromium >/dev/null 2>&1; then
   "$here/scripts/web.sh" build >/dev/null

@@ -116,4 +116,74 @@ if [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "^vokar: cannot write the recordin
 else
   fail "with --record /dev/full: standard error: $(cat "$WORK/err")"
 fi
+# Readers that fail never freeze the game: a FIFO with no reader, a reader
+# that takes nothing (a flood of keys fills its pipe), and one that
+# goes away after 300 bytes. F10 still ends the game, the loss is told once
+# after it, and the status is 1.
+lost() {  # lost WHAT REASON
+  if [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "^vokar: cannot write the recording '.*': $2\$" "$WORK/err"; then
+    pass "$1: one line on standard error: $(cat "$WORK/err")"
+  else
+    fail "$1: standard error: $(cat "$WORK/err")"
+  fi
+}
+play_to_the_end() {  # play_to_the_end WHAT [FLOOD]
+  expect_screen 'PRESS F10 TO EXIT!' 5 "$1: the title"
+  keys F1
+  expect_screen '^0\.quit the game' 3 "$1: the menu"
+  if [ -n "${2:-}" ]; then
+    T send-keys -t t -l "$(printf '1%.0s' $(seq "$2"))"
+    sleep 1
+    keys Escape
+    # Apart, or Esc and F10's sequence would read as Alt+F10.
+    sleep 0.5
+  fi
+  # F10 at the prompt acts once the prompt has its number.
+  keys F10 1 Enter
+  expect_screen 'NOW \. REALY GOODBYE!' 60 "$1: F10 leads to the farewell"
+  keys F10
+  check_end "$1" 1
+}
+mkfifo "$WORK/none" "$WORK/stops" "$WORK/gone"
+run_game --terminal --mute --record "$WORK/none"
+play_to_the_end "a FIFO with no reader"
+lost "a FIFO with no reader" "no reader"
+
+# The reader's pipe is made small (4 KiB), so that a few hundred keys fill it.
+python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+time.sleep(120)' "$WORK/stops" &
+holder=$!
+sleep 0.5
+run_game --terminal --mute --record "$WORK/stops"
+play_to_the_end "a reader that takes nothing" 1000
+lost "a reader that takes nothing" "the reader is not reading (waited 1000 ms)"
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null || true
+
+head -c 300 "$WORK/gone" >/dev/null &
+run_game --terminal --mute --record "$WORK/gone"
+play_to_the_end "a reader that goes away" 500
+lost "a reader that goes away" "the reader went away"
+
+# A full disk in the middle of the game: the file is cut at its last whole
+# line, and it replays to that point. A tmpfs of 32 KiB is the disk (only
+# where this test may mount one).
+mkdir -p "$WORK/small"
+if mount -t tmpfs -o size=32k tmpfs "$WORK/small" 2>/dev/null; then
+  run_game --terminal --mute --record "$WORK/small/x.script"
+  play_to_the_end "a disk that fills" 3000
+  lost "a disk that fills" "No space left on device"
+  grep -q '^press F1$' "$WORK/small/x.script" && ! grep -q '^# The program ended' "$WORK/small/x.script" &&
+    pass "a disk that fills: the file was cut in the middle of the game" || fail "a disk that fills: not cut mid-game"
+  [ "$(tail -c 1 "$WORK/small/x.script" | od -An -c | tr -d ' ')" = '\n' ] &&
+    pass "a disk that fills: the file ends with a whole line" || fail "a disk that fills: a cut line"
+  out=$("$VOKAR" --script "$WORK/small/x.script" 2>&1 | tail -n 1)
+  [[ "$out" == "waiting t="* ]] && pass "a disk that fills: the cut file replays to its cut ($out)" ||
+    fail "a disk that fills: the replay of the cut file: $out"
+  umount "$WORK/small"
+else
+  echo "(no tmpfs can be mounted here: the full disk is left to /dev/full above)"
+fi
 finish
