@@ -5,7 +5,8 @@
 # bytes come 150 ms apart; SIGPIPE; the notice of a terminal shrunk to
 # 49 x 14; and job control under an interactive bash: a start in the
 # background, SIGTTOU and SIGTTIN from outside, each given back and taken
-# again on fg. 77 (skipped) without Debian's python3 or pyte.
+# again on fg, and a refusal where it cannot wait. 77 (skipped) without
+# Debian's python3 or pyte.
 set -euo pipefail
 VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 [ -x /usr/bin/python3 ] || { echo "python3 is missing: skipped"; exit 77; }
@@ -233,6 +234,14 @@ sh.send(b"0\r")
 sh.pump(1.5)
 sh.run("echo status=$?", 0.5)
 check(sh.shows("status=0"), "job control: the game ends with status 0")
+# Where it cannot wait stopped (SIGTTIN ignored), one line and status 1,
+# the terminal untouched.
+mark = len(sh.out)
+sh.run("sh -c \"trap '' TTIN; exec %s --terminal --mute\" & wait $!; echo ignored=$?" % vokar, 1.5)
+check(sh.shows("ignored=1"), "SIGTTIN ignored: status 1")
+check(sh.shows("vokar: the terminal belongs to another job, and this one cannot wait for it;"),
+      "SIGTTIN ignored: the one line")
+check(b"\x1b[?1049h" not in sh.out[mark:], "SIGTTIN ignored: nothing written to the terminal")
 sh.run("rm -f /tmp/vokar-edges-$$.pid; exit", 0.5)
 sh.end(5)
 
