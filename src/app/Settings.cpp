@@ -210,8 +210,10 @@ bool readSettingsFile(const std::string& path, std::string& text, std::string& e
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = ::fstat(fd, &st) != 0 ? std::strerror(errno) : "not a regular file";
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    // A FIFO or a device would hold the start up, and a folder is no file.
+    error = stated ? "not a regular file" : std::strerror(errno);
     ::close(fd);
     return false;
   }
