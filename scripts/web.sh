@@ -71,8 +71,17 @@ site=$out/site
 rm -rf "$site"
 mkdir -p "$site"
 page=src/frontends/web/page
-cp "$page/index.html" "$page/page.js" "$page/tone-worklet.js" "$page/manifest.webmanifest" \
-  "$out/wasm/page/vokar.js" "$out/wasm/page/vokar.wasm" "$site/"
+cp "$page/index.html" "$page/manifest.webmanifest" "$out/wasm/page/vokar.js" \
+  "$out/wasm/page/vokar.wasm" "$site/"
+# The page's scripts go out without their comments and blanks (the
+# toolchain's own JavaScript optimizer), a third less to fetch.
+minify() {
+  node /usr/share/emscripten/tools/acorn-optimizer.js "$1" minifyWhitespace >"$2.new" ||
+    { echo "vokar: could not minify $1" >&2; exit 1; }
+  mv "$2.new" "$2"
+}
+minify "$page/page.js" "$site/page.js"
+minify "$page/tone-worklet.js" "$site/tone-worklet.js"
 # The favicon and the installed app's icon, drawn from the game's glyphs.
 "$out/native/vokar_icon" "$site/icon-64.png"
 "$out/native/vokar_icon" "$site/icon-192.png" 3
@@ -82,7 +91,9 @@ cp "/usr/share/doc/${font_package:-fonts-pc}/copyright" "$site/font-licence.txt"
 # The offline worker names its cache after this build's files, so a new
 # build replaces the cached one whole.
 build_id=$(cd "$site" && sha256sum -- * | sha256sum | cut -c1-16)
-sed "s/@BUILD@/$build_id/" "$page/sw.js" >"$site/sw.js"
+sed "s/@BUILD@/$build_id/" "$page/sw.js" >"$site/sw.js.src"
+minify "$site/sw.js.src" "$site/sw.js"
+rm "$site/sw.js.src"
 echo "vokar: the page is in $site/"
 
 [ "$serve" = 1 ] || exit 0
