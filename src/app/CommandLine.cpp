@@ -113,7 +113,11 @@ const std::array kOptions = {
     OptionInfo{"--record", "", "FILE", 1, OptionGroup::Play,
                "record the session in FILE, a script to replay",
                "Write the session to FILE as it is played, as a script that --script replays "
-               "to the same screens, deals and end.",
+               "to the same screens, deals and end, and that --replay plays back. A path that "
+               "can never take it is refused before the game starts; a FIFO nobody reads, a "
+               "reader that stops or goes away, or a full disk loses the recording but never "
+               "stops the game: standard error says so after the game, and the exit status is "
+               "then 1 where it would have been 0.",
                [](Options& o, std::span<const std::string> v) {
                  o.recordPath = v[0];
                  if (o.recordPath.empty()) throw UsageError{"'--record' needs a file name"};

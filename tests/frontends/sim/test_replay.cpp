@@ -52,13 +52,18 @@ std::vector<std::string> screens(const std::string& out) {
   return all;
 }
 
-// The simulator's screens just before the claim and before the -1.
-std::vector<std::string> simulated() {
+// kSession with screen dumps just before the claim and before the -1.
+std::string withDumps() {
   std::string script = kSession;
-  script.insert(script.find("at 8\n"), "at 7.9\nscreen\n");
-  script.insert(script.find("at 40\n"), "at 39.9\nscreen\n");
+  script.insert(script.find("at 8\n"), "at 7.9\nscreen\ntones\n");
+  script.insert(script.find("at 40\n"), "at 39.9\nscreen\ncolors\n");
+  return script;
+}
+
+// The simulator's screens at those dumps.
+std::vector<std::string> simulated() {
   std::ostringstream out;
-  EXPECT_EQ(runSimulation(read(script), out, [](Machine& m) { return runGame(m); }), 0);
+  EXPECT_EQ(runSimulation(read(withDumps()), out, [](Machine& m) { return runGame(m); }), 0);
   return screens(out.str());
 }
 
@@ -68,11 +73,12 @@ struct Watched {
   std::vector<std::string> screens;
 };
 
-// Watches kSession at `speed`, with the screen taken at the real times
-// `shots` and the viewer pressing `keys`.
+// Watches kSession (its dumps, which a replay ignores, included) at `speed`,
+// with the screen taken at the real times `shots` and the viewer pressing
+// `keys`.
 Watched watch(int speed, const std::vector<double>& shots,
               const std::vector<std::pair<double, KeyEvent>>& keys = {}) {
-  const Script script = read(kSession);
+  const Script script = read(withDumps());
   VirtualMachine real;
   std::ostringstream out;
   std::vector<std::pair<Clocks, int>> items;
