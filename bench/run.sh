@@ -39,6 +39,14 @@ if command -v chromium >/dev/null 2>&1; then
 else
   echo "no chromium (scripts/deps.sh --web-test installs it): skipped"
 fi
+section "web page: its sound recorded from a PulseAudio null sink, beside the window's"
+if command -v chromium >/dev/null 2>&1 && command -v firefox-esr >/dev/null 2>&1 &&
+  command -v parec >/dev/null 2>&1; then
+  /usr/bin/python3 "$here/bench/web_sound.py" "$here/build-web" --runs "$runs" --native "$build" |
+    tee "$out/web-sound"
+else
+  echo "no chromium, firefox-esr or parec (scripts/deps.sh --web-test and --bench): skipped"
+fi
 
 section "summary"
 python3 - "$out" <<'PY'

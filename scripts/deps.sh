@@ -13,7 +13,7 @@ packages=(
   dpkg-dev file lintian appstream man-db zlib1g-dev
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(sox libx11-dev procps time)
+  packages+=(sox libx11-dev procps time pulseaudio-utils)
 fi
 if [ "${1:-}" = "--web" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc zlib1g-dev

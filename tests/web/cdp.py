@@ -37,17 +37,20 @@ KEYS["Minus"] = ("-", 189, "-")
 
 
 class Browser:
-    def __init__(self, url=None, chromium=None, width=1024, height=768):
+    def __init__(self, url=None, chromium=None, width=1024, height=768, env=None, muted=True):
         self.profile = tempfile.mkdtemp(prefix="vokar-chromium-")
         args = [chromium or find_chromium(), "--headless", "--disable-gpu", "--disable-quic",
                 "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--mute-audio",
+                "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
                 "--window-size=%d,%d" % (width, height)]
+        if muted:
+            args.append("--mute-audio")
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start as root without it
         args.append("about:blank")
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     env=env)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:

@@ -519,12 +519,17 @@
           ts.performanceTime + (m.start / rate - ts.contextTime) * 1000 :
           performance.now() + ((m.start - m.frame) / rate + (this.ctx.outputLatency || 0)) * 1000;
     },
+    // What the worklet played, for tests and measurements; null where it does
+    // not answer (a context that never started).
     log() {
       if (!this.node) return Promise.resolve(null);
       const id = ++this.logId;
       return new Promise((res) => {
         this.logWaiters.set(id, res);
         this.node.port.postMessage({type: 'log', id, seq});
+        setTimeout(() => {
+          if (this.logWaiters.delete(id)) res(null);
+        }, 5000);
       });
     },
     toggle() {
