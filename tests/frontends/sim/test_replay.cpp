@@ -146,5 +146,17 @@ TEST(Replay, TheViewerStopsItAndTheRecordedEndEndsIt) {
   EXPECT_EQ(real.now(), 3 * kSecond + kSecond / 2);
 }
 
+TEST(Replay, ATerminalsFloodPlaysWholeAsItWasHeldBack) {
+  // 1,200 digits and Enter at one instant, from a terminal that held them
+  // back while the game's buffer was full: the Enter arrives, level 0 ends.
+  const std::string flood =
+      "hold-keys on\nat 1\ntap F1\nat 2\ntype " + std::string(1200, '0') + "\ntap Enter\n";
+  const Script script = read(flood);
+  VirtualMachine real;
+  ReplayMachine replay(real, script);
+  EXPECT_EQ(runGame(replay), 0);
+  EXPECT_EQ(real.now(), 2 * kSecond);
+}
+
 }  // namespace
 }  // namespace vokar::test

@@ -2,8 +2,8 @@
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
 # rxvt-unicode, kitty and alacritty with software GL, st, mlterm, lxterminal
 # (a VTE terminal), foot in weston, where installed and they start), decoded
-# as the game decodes them; then a short game in each, ended from the menu with the terminal as before,
-# cursor style and cursor position too. Every emulator gets its size in cells
+# as the game decodes them; then a short game in the same window, ended from
+# the menu with the terminal as before, cursor style and cursor position too. Every emulator gets its size in cells
 # and its font by name, and a home of its own: nothing the machine's fonts,
 # settings or an emulator's remembered window size say decides the size.
 # Prints the bytes each terminal sent per key. 77 (skipped) where Xvfb,
@@ -52,7 +52,8 @@ launch() {
     lxterminal)
       mkdir -p "$XDG_CONFIG_HOME/lxterminal"
       printf '[general]\nfontname=%s 10\nhidemenubar=true\n' "$FONT" >"$XDG_CONFIG_HOME/lxterminal/lxterminal.conf"
-      lxterminal --no-remote -t VOKAR-TEST --geometry=100x30 -e "$*" >"$WORK/$name.log" 2>&1 & ;;
+      lxterminal --no-remote -t VOKAR-TEST --geometry=100x30 -e "$(printf "%q " "$@")" \
+        >"$WORK/$name.log" 2>&1 & ;;
     st) st -t VOKAR-TEST -g 100x30 -f "$FONT:pixelsize=14" -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     mlterm) mlterm -T VOKAR-TEST -g 100x30 --deffont "$FONT" -w 14 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     foot)
@@ -139,16 +140,38 @@ count_failure() {
     echo "note: $1 is reported only; not counted"
   fi
 }
+# After the keys, a short game in the same window: the title, F1, level 0,
+# status 0, the modes as before, the cursor style the user had set (a
+# blinking bar) still in force where the terminal can be asked for it, and
+# the shell's cursor on the row where it was (st once took the game's kitty
+# query for "restore cursor" and sent it to the top).
+cat >"$WORK/style.py" <<'PY'
+import os, re, select, sys, termios, tty
+old = termios.tcgetattr(0)
+tty.setraw(0)
+os.write(1, b"\x1bP$q q\x1b\\\x1b[6n\x1b[c")
+buf = b""
+while select.select([0], [], [], 1)[0]:
+    buf += os.read(0, 256)
+    if buf.endswith(b"c"):
+        break
+termios.tcsetattr(0, termios.TCSANOW, old)
+position = re.search(rb"\x1b\[([0-9]+);([0-9]+)R", buf)
+answer = re.sub(rb"\x1b\[[0-9]+;[0-9]+R", b"", buf).split(b"\x1b[?")[0]
+open(sys.argv[1], "wb").write(answer)
+open(sys.argv[1] + ".row", "w").write(position.group(1).decode() if position else "none")
+PY
 table=$WORK/table
 : >"$table"
 for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot lxterminal}; do
   command -v "$emu" >/dev/null 2>&1 || { echo "$emu: not installed"; continue; }
   out=$WORK/$emu.keys
-  rm -f "$out"
-  launch "$emu" "$PROBE" "$out"
+  rm -f "$out" "$WORK/status" "$WORK/stty.after" "$WORK"/style.*.row "$WORK/style.before" "$WORK/style.after"
+  launch "$emu" sh -c "$PROBE $out; printf 'one\ntwo\nthree\n\033[5 q'; stty -a > $WORK/stty.before; /usr/bin/python3 $WORK/style.py $WORK/style.before; $VOKAR --terminal --mute 2>$WORK/err; echo \$? > $WORK/status; /usr/bin/python3 $WORK/style.py $WORK/style.after; stty -a > $WORK/stty.after; sleep 30"
   for ((i = 0; i < 100; i++)); do [ -e "$out" ] && break; sleep 0.1; done
   if [ -z "$win" ] || [ ! -e "$out" ]; then
     echo "$emu: did not start under Xvfb"
+    close_window
     continue
   fi
   started+=("$emu")
@@ -200,35 +223,9 @@ with open(table, "a") as f:
     f.write("\n".join(rows) + "\n")
 sys.exit(1 if bad else 0)
 PY
-  close_window
-done
-
-# A short game in each emulator that started: the title, F1, level 0,
-# status 0, the modes as before, the cursor style the user had set (a
-# blinking bar) still in force where the terminal can be asked for it, and
-# the shell's cursor on the row where it was (st once took the game's kitty
-# query for "restore cursor" and sent it to the top).
-cat >"$WORK/style.py" <<'PY'
-import os, re, select, sys, termios, tty
-old = termios.tcgetattr(0)
-tty.setraw(0)
-os.write(1, b"\x1bP$q q\x1b\\\x1b[6n\x1b[c")
-buf = b""
-while select.select([0], [], [], 1)[0]:
-    buf += os.read(0, 256)
-    if buf.endswith(b"c"):
-        break
-termios.tcsetattr(0, termios.TCSANOW, old)
-position = re.search(rb"\x1b\[([0-9]+);([0-9]+)R", buf)
-answer = re.sub(rb"\x1b\[[0-9]+;[0-9]+R", b"", buf).split(b"\x1b[?")[0]
-open(sys.argv[1], "wb").write(answer)
-open(sys.argv[1] + ".row", "w").write(position.group(1).decode() if position else "none")
-PY
-for emu in "${started[@]}"; do
-  rm -f "$WORK/status" "$WORK/stty.after" "$WORK/style.before" "$WORK/style.after"
-  launch "$emu" sh -c "sleep 1; printf 'one\ntwo\nthree\n\033[5 q'; stty -a > $WORK/stty.before; /usr/bin/python3 $WORK/style.py $WORK/style.before; $VOKAR --terminal --mute 2>$WORK/err; echo \$? > $WORK/status; /usr/bin/python3 $WORK/style.py $WORK/style.after; stty -a > $WORK/stty.after; sleep 30"
-  xdotool windowfocus --sync "$win" 2>/dev/null || true
-  sleep 2
+  # The probe has ended: the same window goes on with the game.
+  for ((i = 0; i < 50; i++)); do [ -s "$WORK/style.before.row" ] && break; sleep 0.1; done
+  sleep 1
   xdotool key F1
   sleep 1
   xdotool key 0 Return
@@ -242,8 +239,8 @@ for emu in "${started[@]}"; do
     echo "FAIL: $emu: status $status; stderr: $(cat "$WORK/err" 2>/dev/null)"
     count_failure "$emu"
   fi
-  before=$(od -An -c "$WORK/style.before" 2>/dev/null | tr -s ' ')
-  after=$(od -An -c "$WORK/style.after" 2>/dev/null | tr -s ' ')
+  before=$(od -An -c "$WORK/style.before" 2>/dev/null | tr -s ' ' || true)
+  after=$(od -An -c "$WORK/style.after" 2>/dev/null | tr -s ' ' || true)
   if [ "$before" = "$after" ]; then
     echo "ok: $emu: the cursor style as before (answer: ${before:-none})"
   else

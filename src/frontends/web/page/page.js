@@ -23,7 +23,10 @@
   const keypadButton = document.getElementById('keypad-button');
   const bar = document.getElementById('bar');
   const credit = document.getElementById('credit');
+  // Where the picture must lose dots, a line says so in the credit's place
+  // (Help carries the credit too).
   const hint = document.getElementById('hint');
+  const creditText = document.getElementById('credit-text');
   const coarse = window.matchMedia('(pointer: coarse)');
   let keypadChoice = null;  // the player's, from the Keypad button; null: by the device
   let touched = false;
@@ -47,7 +50,7 @@
     if (!pad) {
       h = H - 36;  // the strip below holds the buttons
     } else if (landscape) {
-      const side = Math.round(Math.min(Math.max(W * 0.36, 220), 380));
+      const side = Math.round(Math.min(Math.max(W * 0.36, 270), 380, W / 2));
       document.body.style.setProperty('--side', side + 'px');
       w = W - side;
       // The font's credit goes between the keypad and the buttons.
@@ -60,7 +63,7 @@
       const padH = Math.round(Math.min(H * 0.5, 330));
       keypad.style.bottom = barH + 'px';
       keypad.style.height = padH + 'px';
-      h = H - barH - padH;
+      h = H - barH - padH - credit.offsetHeight;
       credit.style.top = 'auto';
       credit.style.bottom = (barH + padH) + 'px';
     }
@@ -90,8 +93,11 @@
     Object.assign(view, {w, h, x, y, cellW, cellH, dpr, left: x / dpr, top: y / dpr});
     // Cells smaller than a glyph's 8 x 14 dots lose some of them.
     const small = w > 0 && (cellW < 8 || cellH < 14);
-    hint.hidden = !small;
-    if (small) hint.style.top = (view.top + h / dpr) + 'px';
+    if (small === hint.hidden) {
+      hint.hidden = !small;
+      creditText.hidden = small;
+      credit.classList.toggle('hinting', small);
+    }
   }
   window.addEventListener('resize', layout);
   // A new pixel ratio (zoom, another monitor) fires no resize everywhere:
