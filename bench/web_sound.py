@@ -10,6 +10,12 @@ the same way from the terminal frontend (the same audio code), as a
 reference. Medians over the runs.
 
     bench/web_sound.py BUILD_WEB_DIR [--runs N] [--native BUILD_DIR] [--only chromium|firefox]
+                       [--idle]
+
+--idle instead measures what Firefox's processes spend idle at the level
+menu over 10 s (CPU time from /proc/PID/task/*/schedstat): with sound on (its
+audio context kept awake where waking is slow), with sound off (the context
+asleep), and on an empty page.
 
 BUILD_WEB_DIR is what scripts/web.sh build made (build-web); an older
 checkout's build gives the figures before a change.
@@ -37,6 +43,7 @@ parser.add_argument("build")
 parser.add_argument("--runs", type=int, default=3)
 parser.add_argument("--native", help="a native build dir whose vokar is the reference")
 parser.add_argument("--only", choices=("chromium", "firefox"))
+parser.add_argument("--idle", action="store_true")
 args = parser.parse_args()
 site = os.path.join(os.path.abspath(args.build), "site")
 
@@ -133,8 +140,67 @@ def summarise(name, runs):
         print("median tune start after its picture: %.0f ms" % statistics.median(delays))
 
 
+def tree_cpu_ns(root):
+    """CPU time used so far by `root` and every process below it."""
+    kids = {}
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open("/proc/%s/stat" % pid) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                kids.setdefault(ppid, []).append(int(pid))
+            except (OSError, ValueError, IndexError):
+                pass
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        todo += kids.get(pid, [])
+        try:
+            for task in os.listdir("/proc/%d/task" % pid):
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def idle_firefox():
+    results = {"sound on (awake)": [], "sound off (asleep)": [], "empty page": []}
+    for _ in range(args.runs):
+        for name in results:
+            sink = pulse.NullSink(RATE)
+            b = marionette.Browser(env=sink.env())
+            try:
+                if name == "empty page":
+                    b.navigate("about:blank")
+                    time.sleep(3)
+                else:
+                    b.navigate(cdp_server.url)
+                    b.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
+                    b.tap("F1")
+                    time.sleep(3)  # the first quiet spell has tried a wake
+                    if name == "sound off (asleep)":
+                        b.evaluate("document.getElementById('sound').click()")
+                        time.sleep(1)
+                state = b.evaluate("window.vokarStats ? window.vokarStats.audio : 'none'")
+                t0, c0 = time.monotonic(), tree_cpu_ns(b.proc.pid)
+                time.sleep(10)
+                c1, t1 = tree_cpu_ns(b.proc.pid), time.monotonic()
+                results[name].append((c1 - c0) / 1e9 / (t1 - t0) * 100)
+                print("%s (audio %s): %.2f %% of a core" % (name, state, results[name][-1]))
+            finally:
+                b.close()
+                sink.close()
+    print("== Firefox idle at the level menu, medians of %d runs" % args.runs)
+    for name, v in results.items():
+        print("%s: %.2f %% of a core" % (name, statistics.median(v)))
+
+
 cdp_server = cdp.Server(site)
 try:
+    if args.idle:
+        idle_firefox()
+        sys.exit(0)
     browsers = ["chromium", "firefox"] if not args.only else [args.only]
     for which in browsers:
         runs = []
