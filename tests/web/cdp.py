@@ -12,6 +12,8 @@ import urllib.request
 
 import websocket
 
+import pagetest
+
 
 def find_chromium():
     for name in (os.environ.get("VOKAR_CHROMIUM"), "chromium", "chromium-browser",
@@ -106,14 +108,7 @@ class Browser:
         return r["result"].get("value")
 
     def wait_for(self, expression, timeout=20, interval=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            v = self.evaluate(expression)
-            if v:
-                return v
-            if time.monotonic() > deadline:
-                raise TimeoutError("waited %gs for: %s" % (timeout, expression))
-            time.sleep(interval)
+        return pagetest.wait_for(self, expression, timeout, interval)
 
     def key(self, code, press=True, modifiers=0):
         key, vk, text = KEYS[code]
@@ -160,13 +155,7 @@ class Browser:
             if getattr(self, "ws", None):
                 self.ws.close()
         finally:
-            if self.proc.poll() is None:
-                self.proc.terminate()
-                try:
-                    self.proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.proc.kill()
-                    self.proc.wait()
+            pagetest.stop_process(self.proc)
             shutil.rmtree(self.profile, ignore_errors=True)
 
 

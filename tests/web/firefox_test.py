@@ -8,7 +8,6 @@ window's loudness at the default volume.
     firefox_test.py BUILD_WEB_DIR [--shots DIR]
 """
 
-import argparse
 import os
 import re
 import sys
@@ -17,39 +16,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402  (its static server)
 import marionette  # noqa: E402
+import pagetest  # noqa: E402
 import pulse  # noqa: E402
 import screen  # noqa: E402
 import sound_checks  # noqa: E402
 
-parser = argparse.ArgumentParser()
-parser.add_argument("build")
-parser.add_argument("--shots", help="where to write screenshots")
-args = parser.parse_args()
-build = os.path.abspath(args.build)
-site = os.path.join(build, "site")
-glyphs = screen.load_glyphs(os.path.join(build, "native", "web_glyphs.cpp"))
-sim = ["node", "--no-experimental-fetch", os.path.join(build, "wasm", "vokar.js")]
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
-    return ok
-
-
-def wait_text(browser, pattern, timeout=30):
-    deadline = time.monotonic() + timeout
-    while True:
-        rows = screen.decode(screen.read_canvas(browser), glyphs)
-        if any(re.search(pattern, r) for r in rows):
-            return rows
-        if time.monotonic() > deadline:
-            raise TimeoutError("no row matches %r; the screen:\n%s" % (pattern, "\n".join(rows)))
-        time.sleep(0.1)
-
+run = pagetest.Run()
+check, glyphs, sim, wait_text = run.check, run.glyphs, run.sim, run.wait_text
 
 title_dumps = screen.simulate(sim, "at 1\nscreen\n")
 menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\n")
@@ -58,7 +31,7 @@ tune_seconds = sum(t for t, _ in tunes[0]) * sound_checks.TICK / sound_checks.CL
 
 started = time.monotonic()
 sink = pulse.NullSink()
-server = cdp.Server(site)
+server = cdp.Server(run.site)
 browser = None
 try:
     browser = marionette.Browser(env=sink.env())
@@ -85,9 +58,7 @@ try:
     check(all(re.match(r"^[ABCD]= \d+ *$", r) for r in rows[10:14]),
           "a level-3 deal shows A= B= C= D=")
     sound_checks.check_tune_start(check, browser, "the level-3 deal")
-    if args.shots:
-        os.makedirs(args.shots, exist_ok=True)
-        browser.screenshot(os.path.join(args.shots, "firefox-deal.png"))
+    run.shot(browser, "firefox-deal")
     time.sleep(tune_seconds + 0.5)
     log = sound_checks.audio_log(browser)
     sound_checks.check_items(check, log, tunes)
@@ -99,7 +70,4 @@ finally:
     server.close()
     sink.close()
 
-print("firefox play test: %s in %.0f s" % ("passed" if not failures else
-                                           "%d failed" % len(failures),
-                                           time.monotonic() - started))
-sys.exit(1 if failures else 0)
+run.finish("firefox play test", " in %.0f s" % (time.monotonic() - started))

@@ -13,6 +13,8 @@ import subprocess
 import tempfile
 import time
 
+import pagetest
+
 
 def find_firefox():
     for name in (os.environ.get("VOKAR_FIREFOX"), "firefox-esr", "firefox"):
@@ -127,14 +129,7 @@ class Browser:
         return r.get("value")
 
     def wait_for(self, expression, timeout=20, interval=0.05):
-        deadline = time.monotonic() + timeout
-        while True:
-            v = self.evaluate(expression)
-            if v:
-                return v
-            if time.monotonic() > deadline:
-                raise TimeoutError("waited %gs for: %s" % (timeout, expression))
-            time.sleep(interval)
+        return pagetest.wait_for(self, expression, timeout, interval)
 
     def _keys(self, steps):
         self.call("WebDriver:PerformActions", actions=[
@@ -167,11 +162,5 @@ class Browser:
                     pass
                 self.sock.close()
         finally:
-            if self.proc.poll() is None:
-                self.proc.terminate()
-                try:
-                    self.proc.wait(15)
-                except subprocess.TimeoutExpired:
-                    self.proc.kill()
-                    self.proc.wait()
+            pagetest.stop_process(self.proc, 15)
             shutil.rmtree(self.profile, ignore_errors=True)

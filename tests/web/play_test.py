@@ -16,7 +16,6 @@ the offline cache with the server gone.
     play_test.py BUILD_WEB_DIR [--shots DIR]
 """
 
-import argparse
 import os
 import re
 import sys
@@ -24,58 +23,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import pagetest  # noqa: E402
 import screen  # noqa: E402
 import sound_checks  # noqa: E402
 
-parser = argparse.ArgumentParser()
-parser.add_argument("build")
-parser.add_argument("--shots", help="where to write screenshots")
-args = parser.parse_args()
-build = os.path.abspath(args.build)
-site = os.path.join(build, "site")
-glyphs = screen.load_glyphs(os.path.join(build, "native", "web_glyphs.cpp"))
-sim = ["node", "--no-experimental-fetch", os.path.join(build, "wasm", "vokar.js")]
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
-    return ok
-
-
-def shot(browser, name):
-    if args.shots:
-        os.makedirs(args.shots, exist_ok=True)
-        browser.screenshot(os.path.join(args.shots, name + ".png"))
-
-
-def frame_settles(browser, timeout=20):
-    """The canvas once two reads 100 ms apart agree."""
-    deadline = time.monotonic() + timeout
-    last = screen.read_canvas(browser)
-    while time.monotonic() < deadline:
-        time.sleep(0.1)
-        now = screen.read_canvas(browser)
-        if now is not None and now == last:
-            return now
-        last = now
-    raise TimeoutError("the picture never settled")
-
-
-def wait_text(browser, pattern, timeout=30):
-    """Decodes the canvas until a row matches `pattern`; returns the rows."""
-    deadline = time.monotonic() + timeout
-    while True:
-        frame = screen.read_canvas(browser)
-        rows = screen.decode(frame, glyphs) if frame else []
-        if any(re.search(pattern, r) for r in rows):
-            return rows
-        if time.monotonic() > deadline:
-            raise TimeoutError("no row matches %r; the screen:\n%s" % (pattern, "\n".join(rows)))
-        time.sleep(0.1)
+run = pagetest.Run()
+args, site, glyphs, sim = run.args, run.site, run.glyphs, run.sim
+check, shot, frame_settles, wait_text = run.check, run.shot, run.frame_settles, run.wait_text
 
 
 def ax_text(browser):
@@ -473,5 +427,4 @@ finally:
     browser.close()
     server.close()
 
-print("web play test: %s" % ("passed" if not failures else "%d failed" % len(failures)))
-sys.exit(1 if failures else 0)
+run.finish("web play test")

@@ -10,6 +10,8 @@ import subprocess
 import tempfile
 import time
 
+import pagetest
+
 
 class NullSink:
     def __init__(self, rate=48000):
@@ -53,12 +55,6 @@ class NullSink:
         return dict(os.environ, PULSE_SERVER=self.server)
 
     def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        pagetest.stop_process(self.proc)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
