@@ -26,12 +26,14 @@ constexpr std::string_view kEnter =
 constexpr std::string_view kPopKeyboard = "\x1b[<u";
 // The cursor is shown on both screens: some terminals keep its visibility
 // per screen. Its shape is left alone: the game never changes it, and no
-// sequence means "the user's own shape" in every terminal.
+// sequence means "the user's own shape" in every terminal. The game's screen
+// is cleared before it is left, as the game's own end clears it: where the
+// alternate screen is not honoured although terminfo names it (GNU screen
+// without "altscreen on"), nothing of the game stays under the prompt.
 constexpr std::string_view kLeave =
-    "\x1b[?1036l\x1b[?2004l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[?25h";
-// Where there is no alternate screen (the Linux console), the end clears the
-// screen and homes the cursor, as the game's own end does, so that nothing of
-// the game stays under the shell's prompt.
+    "\x1b[?1036l\x1b[?2004l\x1b[0m\x1b[?7h\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l\x1b[?25h";
+// Where there is no alternate screen at all (the Linux console), the cursor
+// is homed after the switch back too, which such a terminal ignores.
 constexpr std::string_view kClearMain = "\x1b[H\x1b[2J";
 
 // What a signal handler may need to give the terminal back with. Filled in

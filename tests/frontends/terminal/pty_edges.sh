@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The terminal's edges on a pty read by an independent emulator (pyte): st's
 # keys in both keypad modes and its cursor left where it was; the Linux
-# console, which has no alternate screen, left blank at the end; a key whose
-# bytes come 150 ms apart; SIGPIPE; the notice of a terminal shrunk to
-# 49 x 14; and job control under an interactive bash: a start in the
+# console and GNU screen, which show no alternate screen, left blank at the
+# end; a key whose bytes come 150 ms apart; SIGPIPE; the notice of a terminal
+# shrunk to 49 x 14; and job control under an interactive bash: a start in the
 # background, SIGTTOU and SIGTTIN from outside, each given back and taken
 # again on fg, and a refusal where it cannot wait. 77 (skipped) without
 # Debian's python3 or pyte.
@@ -108,16 +108,18 @@ for mode, k in st_keys.items():
     enter, query = t.out.find(b"\x1b[?1049h"), t.out.find(b"\x1b[?u")
     check(0 <= enter < query, "st %s: the kitty query comes after the alternate screen" % mode)
 
-# --- the Linux console: no alternate screen, so the end leaves it blank
-t = Terminal("linux")
-t.stream.feed(b"$ vokar --terminal\r\n")
-check(t.menu(), "TERM=linux: the menu")
-status = t.quit()
-check(status == 0, "TERM=linux: quits with status 0 (got %s)" % status)
-left = [l for l in t.lines() if l]
-check(not left, "TERM=linux: nothing of the game stays (got %r)" % left[:3])
-check((t.screen.cursor.y, t.screen.cursor.x) == (0, 0),
-      "TERM=linux: the cursor at the top left (got %d,%d)" % (t.screen.cursor.y, t.screen.cursor.x))
+# --- the Linux console has no alternate screen, and GNU screen ignores it
+# unless told "altscreen on" (pyte ignores it too): the end leaves them blank
+for term in ("linux", "screen-256color"):
+    t = Terminal(term)
+    t.stream.feed(b"$ vokar --terminal\r\n")
+    check(t.menu(), "TERM=%s: the menu" % term)
+    status = t.quit()
+    check(status == 0, "TERM=%s: quits with status 0 (got %s)" % (term, status))
+    left = [l for l in t.lines() if l]
+    check(not left, "TERM=%s: nothing of the game stays (got %r)" % (term, left[:3]))
+    check((t.screen.cursor.y, t.screen.cursor.x) == (0, 0), "TERM=%s: the cursor at the top left "
+          "(got %d,%d)" % (term, t.screen.cursor.y, t.screen.cursor.x))
 
 # --- a slow link: Del's bytes 150 ms apart, F1's 15 ms apart
 t = Terminal("xterm-256color")
