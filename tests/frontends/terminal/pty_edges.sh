@@ -135,6 +135,11 @@ for b in b"\x1b[3~":
     t.pump(0.15)
 t.pump(0.4)
 check(t.typed() == "13", "slow: Del with its bytes 150 ms apart deletes (got %r)" % t.typed())
+# Alt with a letter, as xterm sends it once asked to: a beep, nothing typed.
+mark = len(t.out)
+t.send(b"\x1bx")
+t.pump(0.4)
+check(b"\x07" in t.out[mark:] and t.typed() == "13", "Alt+X beeps and types nothing (got %r)" % t.typed())
 t.send(b"\x1b")
 t.pump(0.5)
 check(t.quit() == 0, "slow: quits with status 0")
