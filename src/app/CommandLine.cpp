@@ -158,16 +158,17 @@ const std::array kOptions = {
 const std::array kExitStatuses = {
     ExitStatusInfo{"0", "normal end",
                    "The game's end (level 0, the farewell), or the window closed."},
-    ExitStatusInfo{"1", "fatal error stop",
-                   "A fatal error stop, such as Overflow or a printer that fails; or the "
-                   "window or the terminal could not be opened."},
+    ExitStatusInfo{"1", "fatal error stop, lost recording",
+                   "A fatal error stop, such as Overflow or a printer that fails; the "
+                   "window or the terminal could not be opened; the stack is too small to "
+                   "run; or a recording could not be written whole."},
     ExitStatusInfo{"2", "bad command line or script",
                    "A bad command line, or a script that cannot be read or is faulty."},
     ExitStatusInfo{"130", "break or SIGINT",
                    "The break: Ctrl+C or Ctrl+Break at a prompt, or SIGINT."},
-    ExitStatusInfo{"129, 143", "SIGHUP, SIGTERM",
-                   "SIGHUP or SIGTERM from outside ended the game (128 and the signal's "
-                   "number)."},
+    ExitStatusInfo{"129, 141, 143", "SIGHUP, SIGPIPE, SIGTERM",
+                   "SIGHUP, SIGPIPE or SIGTERM from outside ended the game (128 and the "
+                   "signal's number); the terminal is given back first."},
 };
 
 // The keys, for the help and the manual page alike.

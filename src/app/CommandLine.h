@@ -53,7 +53,7 @@ struct OptionInfo {
 };
 
 struct ExitStatusInfo {
-  std::string_view codes;  // "0", "129, 143"
+  std::string_view codes;  // "0", "129, 141, 143"
   std::string_view summary;
   std::string_view help;
 };
