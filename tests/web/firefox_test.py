@@ -10,6 +10,7 @@ window's loudness at the default volume.
 
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -29,45 +30,61 @@ menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\n")
 tunes = sound_checks.runs_of(screen.simulate(sim, sound_checks.TUNE_SCRIPT)[0]["lines"])
 tune_seconds = sum(t for t, _ in tunes[0]) * sound_checks.TICK / sound_checks.CLOCKS
 
+def play():
+    sink = pulse.NullSink()
+    server = cdp.Server(run.site)
+    browser = None
+    try:
+        browser = marionette.Browser(env=sink.env())
+        print("firefox %s" % browser.version)
+        browser.navigate(server.url)
+        browser.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
+        rows = wait_text(browser, r"VOKAR\.GAM")
+        check(screen.same_text(rows, screen.screen_text(title_dumps[0])),
+              "the title, as the simulator has it")
+
+        browser.tap("F1")
+        rows = wait_text(browser, r"please choose")
+        check(screen.same_text(rows, screen.screen_text(menu_dumps[0]),
+                               screen.cursor_of(menu_dumps[0])),
+              "F1 shows the level menu, as the simulator has it")
+        # The first key started the sound; let it settle as a player would
+        # read the menu.
+        time.sleep(1.5)
+        sound_checks.check_beeps(check, browser)
+
+        browser.type("3")
+        browser.tap("Enter")
+        rows = wait_text(browser, r"^if you want to quit it")
+        check(all(re.match(r"^[ABCD]= \d+ *$", r) for r in rows[10:14]),
+              "a level-3 deal shows A= B= C= D=")
+        sound_checks.check_tune_start(check, browser, "the level-3 deal")
+        run.shot(browser, "firefox-deal")
+        time.sleep(tune_seconds + 0.5)
+        log = sound_checks.audio_log(browser)
+        sound_checks.check_items(check, log, tunes)
+        sound_checks.check_loudness(check, log)
+        print("wakes of the audio context (ms): %s" % browser.evaluate("window.vokarStats.wakes"))
+    except marionette.ProtocolError:
+        if browser:
+            print("firefox's processes, not answering:")
+            subprocess.run(["ps", "-o", "pid,pcpu,stat,etime,comm", "--ppid", str(browser.proc.pid),
+                            "-p", str(browser.proc.pid)], check=False)
+        raise
+    finally:
+        if browser:
+            browser.close()
+        server.close()
+        sink.close()
+
+
 started = time.monotonic()
-sink = pulse.NullSink()
-server = cdp.Server(run.site)
-browser = None
 try:
-    browser = marionette.Browser(env=sink.env())
-    print("firefox %s" % browser.version)
-    browser.navigate(server.url)
-    browser.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
-    rows = wait_text(browser, r"VOKAR\.GAM")
-    check(screen.same_text(rows, screen.screen_text(title_dumps[0])),
-          "the title, as the simulator has it")
-
-    browser.tap("F1")
-    rows = wait_text(browser, r"please choose")
-    check(screen.same_text(rows, screen.screen_text(menu_dumps[0]),
-                           screen.cursor_of(menu_dumps[0])),
-          "F1 shows the level menu, as the simulator has it")
-    # The first key started the sound; let it settle as a player would read
-    # the menu.
-    time.sleep(1.5)
-    sound_checks.check_beeps(check, browser)
-
-    browser.type("3")
-    browser.tap("Enter")
-    rows = wait_text(browser, r"^if you want to quit it")
-    check(all(re.match(r"^[ABCD]= \d+ *$", r) for r in rows[10:14]),
-          "a level-3 deal shows A= B= C= D=")
-    sound_checks.check_tune_start(check, browser, "the level-3 deal")
-    run.shot(browser, "firefox-deal")
-    time.sleep(tune_seconds + 0.5)
-    log = sound_checks.audio_log(browser)
-    sound_checks.check_items(check, log, tunes)
-    sound_checks.check_loudness(check, log)
-    print("wakes of the audio context (ms): %s" % browser.evaluate("window.vokarStats.wakes"))
-finally:
-    if browser:
-        browser.close()
-    server.close()
-    sink.close()
-
+    play()
+except marionette.ProtocolError as e:
+    # Seen a few times in twenty runs on a loaded machine: the remote
+    # protocol stops answering. Once is tried again from the start; twice fails.
+    print("retry: %s; playing once more" % e)
+    del run.failures[:]
+    play()
 run.finish("firefox play test", " in %.0f s" % (time.monotonic() - started))

@@ -103,7 +103,10 @@ class Browser:
         return json.loads(body)
 
     def _fill(self):
-        chunk = self.sock.recv(65536)
+        try:
+            chunk = self.sock.recv(65536)
+        except socket.timeout:
+            raise ProtocolError("firefox did not answer for %g s" % self.sock.gettimeout())
         if not chunk:
             raise ProtocolError("firefox closed the connection")
         self.buf += chunk

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -104,7 +105,10 @@ std::optional<KeyEvent> WebMachine::nextEvent(Clocks deadline) {
     Clocks wake = deadline;
     // The worklet hears of each item as it starts: the wait ends there too.
     if (items_.ticking() && items_.nextChange() < wake) wake = items_.nextChange();
-    const double ms = wake == kNoDeadline ? -1.0 : std::ceil((wake - t) * kMsPerClock);
+    // A negative wait is the page's "until a key": an item end the clock has
+    // just passed is a wait of none.
+    const double ms =
+        wake == kNoDeadline ? -1.0 : std::max(0.0, std::ceil((wake - t) * kMsPerClock));
     vokar_page_wait(ms);
     lastYield_ = now();
   }
