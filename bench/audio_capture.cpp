@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the half song through the real melody player and Sound, in real
 // time, the way a frontend does (the game thread blocking in its waits), then
 // reads the device's samples back: the worst note start error, the worst

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the half song through SDL's disk driver in real time with the real
 # melody player, prints its timing, pitch and CPU figures, and draws a
 # spectrogram of the capture; then plays it muted for the silent CPU figure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number format and the number parser beside the C library's own
 // conversions of the same values (which round differently, so they are a
 // yardstick of cost, not of results): 4096 floats of every magnitude, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How closely `vokar --replay` keeps a recording's time, over a whole
 level-1 game in the terminal.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark suite: sets up what it needs, builds a release tree, and runs
 # every benchmark side by side with its reference in one go, then prints one
 # table of the headline figures (the full tables of each bench come first).

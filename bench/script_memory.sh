@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a long `type` costs the simulator in memory: the peak resident size of
 # a script that types a million characters beside the same script typing one
 # (the reference), each run RUNS times; the medians and the bytes a key.

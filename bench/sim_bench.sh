@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How much faster than real time the simulator plays a whole game: ten deals
 # at level 1 (the whole song after every deal's numbers, half of it after its
 # scores), claims typed with a few line edits, a quit, the verdict and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Figures of the terminal frontend, on a pty that answers like a terminal
 # without the kitty protocol (TERM=xterm-256color, a UTF-8 locale): CPU while
 # the title and the menu wait (from /proc/PID/task/*/schedstat), bytes

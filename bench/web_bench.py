@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Figures of the web page, each beside its reference in one run:
 - the gzipped size of what the page loads (and of the whole site), and of
   what the server actually sent on a first visit (offline worker included);

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The page's sound as it leaves the browser, recorded from a private
 PulseAudio null sink's monitor: per browser and run, seven refused keys at the
 level prompt a player's pace apart (0.4 s), then a level-3 deal. Reports the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The references for the window's figures: a bare SDL2 program that opens a
 // 640 x 350 window and only waits on its events until it is closed; with
 // --tone it also plays a 440 Hz square wave on a 48 kHz mono stream the whole

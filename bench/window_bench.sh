@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Figures of the window frontend, side by side with a bare SDL2 window, on a
 # virtual X server: CPU while the title waits and while the menu waits (beside
 # the bare window), CPU while a tune plays (beside the bare window playing a

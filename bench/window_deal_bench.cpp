@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the search of the deal 2, 4, 4, 4 (48 match lines) in the window:
 // the game runs for real on the window's Machine, with the time of day fixed
 // to one that deals those numbers and the keys F1, 3, Enter, 0, Enter given

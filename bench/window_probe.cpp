@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program and reports, from the X server's side, when its window
 // was mapped and (with --blue X Y) when the pixel X, Y of that window first
 // showed the title's dark blue:

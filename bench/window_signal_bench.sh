@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How long SIGTERM takes to end the game in its window: while the title's
 # tune plays through a PulseAudio server (a null sink of our own, which takes
 # up to two seconds to drain a stream), beside the same moment with the sound

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build (emcmake cmake): no SDL or FreeType there, so the window,
 # terminal and audio frontends stay out; the simulator becomes a program for
 # node and the page is one more frontend (src/frontends/web).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package:
 #   cmake --preset package && cmake --build --preset package && cpack --preset deb
 # builds vokar_VERSION_ARCH.deb in build-package/: the game in /usr/games,

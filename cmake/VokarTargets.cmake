@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How every target of the project is built: the warnings and sanitizers as
 # interface targets, and the layers, each of which sees only its own headers
 # and those of the layers it may use.

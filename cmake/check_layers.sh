@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The layer rule, checked on the sources: every #include of every file under
 # SRC is one its folder may use, by the table the build writes from its
 # vokar_rule() calls (lines "FOLDER core|- SEEN...", and "refused HEADER..."

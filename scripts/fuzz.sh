@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default
 # 30) from its committed corpus under tests/fuzz/corpus/NAME. New inputs go to
 # a scratch copy, so the tree stays clean. Any crash, and any undefined

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package (the `package` preset) and checks it: lintian
 # reports no error and no warning; the files are where Debian puts them; the
 # dependencies are declared; the program unpacked from the package runs and

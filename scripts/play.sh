@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up what the game needs, builds it, and starts it: in a window where a
 # display is reachable, else in this terminal. Options go to the game.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up what the tests need, then builds and runs every test: once with
 # warnings as errors; once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the tone queue and audio tests under ThreadSanitizer; a short run of every

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # clang-tidy over every source file, with the committed configuration.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

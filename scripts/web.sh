@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game as a web page.
 #   scripts/web.sh build           builds the page into build-web/site/
 #   scripts/web.sh [--port N]      builds it and serves it on http://127.0.0.1:N/ (8000)
@@ -19,7 +20,7 @@ while [ $# -gt 0 ]; do
       ;;
     --port=*) port=${1#--port=} ;;
     -h | --help)
-      sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '3,6p' "$0" | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)

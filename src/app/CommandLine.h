@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, written once: the table of options that the parser, the
 // help text, the manual page and the README's synopsis are all made from.
 #pragma once

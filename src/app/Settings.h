@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings that last between runs: the player's settings file (volume,
 // mute, frontend, full screen, printer), which the command line overrides,
 // and the window's size and full-screen state, which the game keeps itself.

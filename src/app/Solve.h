@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The computer's search for one deal, outside the game: the match lines the
 // game prints after the claim, and their count.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point: picks the machine the game runs on (a window, the
 // terminal, or the simulator with a script) and plays one game on it.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manual page: the template's version, date and paths from the
 # configuration, its synopsis, options and exit statuses from the program's
 # own table. Installed compressed, as Debian has it.

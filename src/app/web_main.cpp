@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's entry point: the page calls vokar_play for each game, and again
 // when the player asks for another after the program has ended.
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console services that work hand in hand: the machine they run on, the
 // text screen and the keyboard hook with its traps. Given to those that need
 // several of them at once (the number input, the fatal stop, the game's

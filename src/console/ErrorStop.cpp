@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/ErrorStop.h"
 
 #include <cstdint>

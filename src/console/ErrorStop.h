@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fatal stop: a report of what went wrong and where, a key to go on, and
 // the program's end. Also the one place that turns a raised error or a break
 // into that stop, for the game driver and for tests alike.

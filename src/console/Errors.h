@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the services report what they cannot go on with. A service throws; the
 // console's top level turns the error into the fatal stop, and every end of the
 // program unwinds to main as a ProgramEnd carrying the exit status.

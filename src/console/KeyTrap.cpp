@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/KeyTrap.h"
 
 #include "console/Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard hook, the function-key traps polled at step boundaries, the
 // keyboard buffer, the timed wait, the pause, and the orderly end.
 #pragma once

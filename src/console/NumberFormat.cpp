@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/NumberFormat.h"
 
 #include <bit>

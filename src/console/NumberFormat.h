@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number format of the screen: a float as the game prints it, from its
 // exact decimal value, seven significant digits rounded half away from zero.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/NumberInput.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads one number typed by the player: a prompt, a line edited on the text
 // screen, and a parse that refuses and asks again until the line is a number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/NumberParser.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns one typed line into a single-precision number, or says why it cannot.
 // Pure: no screen, no keys, no allocation; any bytes at all are a valid input.
 #pragma once

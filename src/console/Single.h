@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's numbers are singles; arithmetic runs in long double (a 64-bit
 // significand on x86-64) and every result is stored through toSingle.
 #pragma once

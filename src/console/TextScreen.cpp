@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/TextScreen.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's only output device: 80 x 25 character cells, a 16-entry palette
 // whose entry 0 is the common background, and a cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/Single.h"
 #include "game/Phases.h"
 

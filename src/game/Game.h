@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays one whole game on a machine and returns the program's exit status.
 #pragma once
 

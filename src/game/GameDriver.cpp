@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/GameDriver.h"
 
 #include "game/Search.h"

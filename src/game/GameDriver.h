@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spine of the game: arms the two traps, then runs the phases in order
 // from the title to the end, and turns a fired trap into a jump to its target.
 #pragma once

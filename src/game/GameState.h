@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every variable of the game: singles, all 0 at start, owned by the driver.
 #pragma once
 

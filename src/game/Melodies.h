@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's one tune as data, cut into three phrases. Every string is handed
 // to the melody player in a call of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The phases of one game and the tunes they play. Each function is a list of
 // steps (game/Steps.h); a fired trap leaves any of them by TrapJump.
 #pragma once

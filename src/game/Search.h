@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The computer's own search: 36 patterns tried on each of the 24 orderings of
 // the four dealt numbers; every pattern whose value is exactly 24 is a match.
 #pragma once

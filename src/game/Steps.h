@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game reads as a flat list of steps. Every call here is one step, with
 // the trap poll before it; a fired trap throws TrapJump out of the step.
 #pragma once

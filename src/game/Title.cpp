@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Phases.h"
 
 namespace vokar {

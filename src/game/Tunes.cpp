@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Melodies.h"
 #include "game/Phases.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one clock of the program: an integer count of timer clocks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key events as every backend delivers them: the key it means, press or
 // release, the modifiers held, and the character it types (code page 437).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one interface between the game's services and the world. Everything the
 // services need of a platform (time, keys, the screen, sound, bell, printer)
 // goes through here; the backends (sim, window, terminal) implement it. Every

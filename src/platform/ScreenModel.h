@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen as every backend reads it: 25 x 80 cells, the palette, the
 // cursor and the number input's cursor. Written only by the console services.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tone queue's consumer as the Machine sees it, and the calls by which the
 // game thread tells the Machine's tone output what the producer did.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The melody player: strings of the music notation turned into timed tone
 // items, queued for the tick to play while the game goes on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's chance: a 24-bit linear congruential generator, reseeded from
 // the time of day. Bit-exact, so a given clock gives the same deal anywhere.
 #pragma once

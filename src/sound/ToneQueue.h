@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tone queue between the melody player (the producer, on the game thread)
 // and the tick (the consumer, on the audio thread or driven by the clock).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the page's glyph table as C++ source, rasterized from the EGA font by
 // the window's own glyph loader, so both draw the very same pixels:
 //   vokar_web_glyphs OUT.cpp

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What `cmake --install BUILD --prefix P` puts in a scratch prefix: exactly the
 # files of installed.files, a program that plays an e2e script exactly, a
 # desktop entry that starts it by its full path, metainfo that AppStream

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual page as man shows it: groff has no warning about it, and every
 # section the page promises is there.
 #   manual_roff.sh GROFF PAGE

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A stack limit too small for the game is refused with one line and status 1
 # before the game starts, instead of a fault at some step; help still works.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """`vokar --solve` against the game: for every deal of every e2e script whose
 search reaches its count on a dumped screen, the count --solve gives is the
 count the game printed, and where the whole list is on the screen, so are

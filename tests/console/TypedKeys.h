@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key events written as text, for the input and stop tests: plain characters
 // type themselves; {Name} is a key: {Enter} {Esc} {Bs} {Tab} {Ins} {Del}
 // {Home} {End} {PgUp} {PgDn} {Up} {Down} {Left} {Right} {F1}..{F12} {Break}

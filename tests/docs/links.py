@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Every relative link in the README and docs/ leads to a file that exists,
 and every #anchor to a heading of that file (the anchors a Markdown viewer
 makes: lower case, punctuation dropped, blanks as hyphens)."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one simulator script and compares what it gives with what it should.
 #
 # usage: run_e2e.sh VOKAR DIR/NAME.script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any sequence of key events into the number input: it returns a finite
 // number, stops for the break, or waits for more keys; the cursor and the
 // input cursor never leave the screen.

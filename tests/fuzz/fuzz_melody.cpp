@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any melody string: it either plays, every item lasting at least one tick,
 // or stops with "Illegal function call".
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes: the parser returns a finite single, or a refusal with one of its
 // messages; it never crashes or hangs.
 #include <cmath>

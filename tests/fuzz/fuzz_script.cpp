@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a simulator script: it is either read whole, with its events in
 // time order and every key event well-formed, or refused with a line number
 // and a message.

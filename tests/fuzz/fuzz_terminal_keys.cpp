@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes from a terminal: every decoded event is well-formed, and the
 // events do not depend on how the bytes were split into reads.
 #include <cstdint>

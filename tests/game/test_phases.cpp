@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's phases run one by one on the virtual machine, with the services
 // wired as the program wires them.
 #include <gtest/gtest.h>

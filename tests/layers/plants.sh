@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The layer check against forbidden includes planted in a scratch copy of the
 # sources: the real tree passes, and each plant fails with the rule it breaks.
 #   plants.sh CHECK SRC TABLE

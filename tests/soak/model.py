@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An independent model of the game for the soak test: the deal from the
 clock, the computer's count, both scores, and the timing of the tunes. Written
 from the game's rules, sharing no code with the program."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Soak test: generates simulator scripts that play many deals with random
 levels, claims, line edits and F-key presses, runs them, and checks every
 deal's numbers, match count and both scores against the model in model.py.

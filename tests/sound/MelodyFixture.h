@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A melody player on a virtual machine, as the program wires it at start.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player on a machine that ticks the queue only when asked to catch up
 // with its clock and wakes a waiter only at its deadline, as a frontend does
 // when it has no sound: the waits must find their own deadlines, and find them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notation: what each command queues, what it refuses, and that a refused
 // command leaves the rest of its string unexecuted.
 #include <string>

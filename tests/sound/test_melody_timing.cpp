@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When calls return and how the queued items follow one another in time: the
 // game's tunes, the full queue, background mode, the polls in the waits, and
 // the silencing at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tick handler on its own, and the queue shared with a consumer thread.
 #include <gtest/gtest.h>
 

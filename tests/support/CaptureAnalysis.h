@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a rendered tune back: where each sound starts and stops (to a
 // fraction of a sample) and the pitch of its wave, then compares them with
 // the items that were played. Shared by the tests and bench/audio_capture.

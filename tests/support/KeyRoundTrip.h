@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key event through a recording and back: the line the recorder writes for
 // it, read by the script reader, must give the game the same event.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for the cases of a parameterised test, so that test lists and ctest
 // show what a case is about instead of the bytes of its parameter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one Machine of the tests of sound and audio and of the audio bench: no
 // keys, no screen, no printer. Its waits only let time pass to their deadline;
 // a wait with no deadline could never end, so it throws WaitedForever. Time is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: the tone items of a few melody strings, worked out here from
 // the player's rules (tempo 120, normal articulation, only the notation the
 // game's tunes use), and a ticker that plays a fixed list of them exactly as

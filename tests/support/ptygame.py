@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The game's terminal frontend on a scripted pty, as the pty tests start it:
 `vokar --terminal --mute`, its start-up queries answered as a terminal would,
 and keys in the kitty protocol's form."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The game on an 80 x 25 pty, for the tests that play the terminal frontend
 against a scripted terminal: what the game writes is recorded, its start-up
 queries are answered once, and the test reads the text and types keys."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small client of the DevTools protocol: starts headless Chromium on a page
 and drives it (keys, script, screenshots, metrics)."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Plays the page in headless Firefox ESR over its remote protocol, sounding
 into a private PulseAudio null sink: the title and the level menu as the
 simulator has them; seven refused keys at the level prompt, each beep once

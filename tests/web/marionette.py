@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small client of Firefox's remote protocol (Marionette): JSON over TCP,
 each message its length in decimal, a colon, then the JSON. Starts headless
 Firefox ESR in a fresh profile and drives it as cdp.Browser drives Chromium

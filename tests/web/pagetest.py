@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the page's play tests share: the build they test, the tally of
 checks, the screen read back as text, and stopping the helpers they start."""
 

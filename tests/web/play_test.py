@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Plays the page in headless Chromium over the DevTools protocol: the title
 on its blue background, pixel for pixel as the simulator has it drawn from
 the glyph table; F1 to the menu; a level-3 deal; a claim; the results; F10

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private PulseAudio server with one null sink, for a browser that plays
 sound only where a sound server takes it (headless Firefox keeps its audio
 context suspended with no output at all). Nothing is heard; the sink's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Replays every end-to-end script through the simulator built for the browser
 # and run by node; each must give the native simulator's expected output,
 # standard error and exit status, byte for byte.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The page's picture read back as the game's cells: the glyph table the build
 generated, the simulator's dumps parsed, and a frame decoded cell by cell."""
 

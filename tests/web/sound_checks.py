@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the page's sound must do in every browser, checked from the audio
 worklet's own log and the page's timings: the tunes item for item the
 simulator's, each item on its exact sample; every refused key's beep once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio worklet's square wave, run under node with the few globals an
 // AudioWorkletGlobalScope gives: a tune's changes placed on their exact
 // samples, each note at its pitch, steps that never overshoot, edges spread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the command line's table where people read it: into the manual
 // page at build time, and into the README's synopsis, which a test holds to
 // the table.

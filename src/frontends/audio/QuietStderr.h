@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's drivers and the libraries under them report their probing on
 // standard error (ALSA at length when there is no sound card, the Wayland
 // client when it finds no runtime folder); in the terminal that would land on

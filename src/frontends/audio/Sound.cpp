@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/audio/Sound.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frontends' sound: the tone queue drained on the audio thread and drawn
 // as a square wave where an audio device opens, or ticked silently from the
 // clock where none does or sound is muted. Each frontend owns one and hands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/audio/ToneRenderer.h"
 
 #include <algorithm>

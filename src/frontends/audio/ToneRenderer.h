@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the tone queue into samples: the queue is ticked from the sample clock
 // (one melody tick per 2048 timer clocks' worth of samples), and each item's
 // tone is drawn as a band-limited square wave, with the number input's beep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/common/ClockTicker.h"
 
 namespace vokar {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ticks the tone queue from the clock where nothing plays it: no audio device,
 // sound muted, or the simulator's virtual time. Each sync catches up on every
 // melody tick that has come since the player started, so a silent tune lasts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base of every Machine that wraps another (the recorder, the replay):
 // each call goes on to the inner Machine unless the wrapper overrides it.
 // Machine's calls are all pure, so a call added to Machine and not here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 640 x 350 picture of the screen model: one colour number per pixel and
 // the 16 colours they stand for at the moment.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line and the settings file set for the window and
 // terminal frontends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a recording's lines go: a file for the window and the terminal,
 // memory for a page. The recorder hands over whole lines only.
 #pragma once

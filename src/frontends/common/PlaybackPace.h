@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's side of watching a recording, in plain C++ that every frontend
 // shares (the window, the terminal, the page): the recording's clock as a
 // function of the real one (at 1, 2, 4 or 8 times the recorded pace, or

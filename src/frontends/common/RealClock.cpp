@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/common/RealClock.h"
 
 #include <sys/time.h>

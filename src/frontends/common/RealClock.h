@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real time for the window and terminal: the timer-clock count since start
 // and the local time of day.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame drawn at a viewport's size, through its nearest-neighbour maps:
 // the one scaler of every frontend that shows the picture in pixels.
 #pragma once

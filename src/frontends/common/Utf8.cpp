@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/common/Utf8.h"
 
 namespace vokar {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8, strictly: the one decoder for every text that comes in (terminal
 // bytes, the window's typed text, scripts), and the encoder for what goes out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the 640 x 350 picture goes in a window of any size: the shape of a
 // 4:3 monitor (the 350 lines fill the height that 480 square pixels would),
 // as large as fits, centred on black.

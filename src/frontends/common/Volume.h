@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loudness setting every frontend that sounds shares: the window and the
 // terminal through their audio device, the page through its worklet, so one
 // setting sounds the same in all of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/host/FilePrinter.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer echo's device: a file named on the command line, or none.
 // A FIFO or a device works too; whatever the path is, the game never waits
 // on it for long.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window and the terminal share as Machines on the real computer:
 // the real clock, the time of day, the printer file, and the sound, to which
 // the tone queue's calls are forwarded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/host/QuietWrite.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A write to a file the user named (the printer, the recording), which may be
 // a pipe whose reader goes away.
 #pragma once

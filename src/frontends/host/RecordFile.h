@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file a recording goes to in the window and the terminal. Whatever the
 // path is (a file, a FIFO, a pipe to another program, a device), the game
 // never waits on it for long: it is written without blocking, what a slow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wraps the Machine a game really runs on (the window, the terminal) and
 // writes the session as a simulator script as it goes: every key event at
 // its time, every reading of the time of day, an end from outside, and, at

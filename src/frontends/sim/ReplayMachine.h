@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a recording back on a real Machine (the window, the terminal, the
 // page) at the recording's own pace: the game runs on the real screen and
 // sound, its keys, clock readings, printer answers and end come from the

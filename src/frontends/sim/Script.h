@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's script: key events and dumps at virtual times, read whole
 // before the game starts so that a faulty script never runs half.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time of day a script gives the game: its start clock plus the script's
 // time, set afresh wherever a recording says what the game read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/sim/Simulator.h"
 
 #include <cerrno>

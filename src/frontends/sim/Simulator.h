@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a game on the virtual machine from a script and writes the script's
 // dumps, then how the run ended, on `out`. Byte for byte the same every time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/sim/VirtualMachine.h"
 
 #include "frontends/sim/Script.h"

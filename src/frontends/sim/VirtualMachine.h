@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A machine with a virtual clock: key events and dumps queued at virtual
 // times, the screen model inspectable, tones ticked exactly as time advances.
 // Time moves only while the program waits, or by the step cost.

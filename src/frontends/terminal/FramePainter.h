@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the screen model into the bytes that bring a terminal up to date:
 // only the cells that differ from what the terminal shows are written, each
 // as its code page 437 glyph in the terminal's charset, in SGR colours. What

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/terminal/KeyDecoder.h"
 
 #include <algorithm>

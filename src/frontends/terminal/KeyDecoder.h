@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into key events: legacy escape sequences of
 // the common terminals, the kitty keyboard protocol, bracketed paste and UTF-8
 // text. Pure: no I/O, time comes in as an argument.

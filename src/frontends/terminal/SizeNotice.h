@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notice shown in place of the picture while the terminal is smaller
 // than the game's 80 x 25 cells, laid out to fit the terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/terminal/TerminalCharset.h"
 
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the glyphs reach a terminal whose charset is not UTF-8: each glyph of
 // code page 437 converted to the locale's charset, or a plain ASCII stand-in
 // where the charset has none. No byte leaves that the charset does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game in a text terminal: raw input, the alternate screen, SGR colours,
 // and the terminal handed back as it was found on every way out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/terminal/TerminalGuard.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's state at start and the way back to it: raw mode, the
 // alternate screen and the keyboard modes on the way in; on the way out the
 // bytes that undo them and the saved termios, also from a signal handler

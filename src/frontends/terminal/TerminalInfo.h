@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal can do, from its terminfo entry (ncurses' terminfo
 // database) and the environment: whether it can show the game at all, and
 // in how many colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's keyboard events as the game's key events. Keys are found by
 // KeyboardEvent.code, the physical key, so the game's keys sit where they do
 // on a PC keyboard whatever the layout; the character typed comes from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/web/ToneItems.h"
 
 namespace vokar {

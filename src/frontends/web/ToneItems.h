@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ticks the tone queue from the clock, as the silent frontends do, and says
 // what each tick changed, for a sound that plays on another thread the game
 // thread shares no memory with (the page's audio worklet). The changes carry

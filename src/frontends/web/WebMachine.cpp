@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/web/WebMachine.h"
 
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's Machine: the game thread is the browser's main thread, made able
 // to block in nextEvent by Asyncify. Keys come from the page's listeners,
 // frames go to its canvas, tone changes to its audio worklet by message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's picture: the frame of the text mode scaled, with the window's
 // viewport arithmetic, to the device pixels of the space the page gives it,
 // as RGBA bytes for a canvas that the browser then shows one to one. Only the

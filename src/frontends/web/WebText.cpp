@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/web/WebText.h"
 
 #include "frontends/common/Cp437.h"

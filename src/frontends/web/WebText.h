@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen as text for the page's screen-reader view: the 25 rows as
 // UTF-8, blanks at their ends dropped, a line feed after each but the last.
 // A character drawn in the background's colour cannot be seen, so it is read

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build: the simulator for node, and the page.
 
 # The simulator reads its script and writes its dumps through node's own files.

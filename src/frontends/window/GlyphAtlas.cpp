@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/GlyphAtlas.h"
 
 #include <ft2build.h>

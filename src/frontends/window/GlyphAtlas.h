@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 14 glyphs of code page 437, rasterized once at start-up from the EGA
 // font. Each glyph row is one byte, bit 7 the leftmost pixel.
 #pragma once

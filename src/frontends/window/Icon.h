@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's icon, drawn from the game's own glyphs: "24" in the title's
 // light red on its dark blue, a double rule under it where there is room.
 #pragma once

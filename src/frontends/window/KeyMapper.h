@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's key and text events as the game's key events: one press per key
 // (auto-repeat gives more presses) carrying the character it types in code
 // page 437, releases without characters, and the window's own Alt+Enter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/LoneAlt.h"
 
 namespace vokar {

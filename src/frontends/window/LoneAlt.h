@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Alt alone is a key of the game (it ends a timed wait), but the Alt of
 // Alt+Enter is the window's: it must not end the title's, the loss's or the
 // farewell's wait on its way to the Enter. So a press of Alt is held back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/QuitSignals.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGINT, SIGTERM and SIGHUP while the window is open: the game ends through
 // its own way out (the window closes, the end steps run) with the status a
 // shell expects of that signal, 128 + its number. The signals are blocked in

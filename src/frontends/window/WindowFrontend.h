@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window frontend: the game's screen in an SDL window, its keyboard from
 // the window's key events, its sound from the audio frontend.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/window/WindowMachine.h"
 
 #include <algorithm>

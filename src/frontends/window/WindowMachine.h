@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Machine behind openWindowMachine, visible to the tests, which also run
 // it on SDL's offscreen driver.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The window frontend's icon and install files.
 
 # The desktop entry starts the program by its full path, which is known only

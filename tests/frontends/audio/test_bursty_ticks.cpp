@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The melody player fed by the renderer as an audio thread feeds it: ticks
 // come in bursts, a buffer's worth at a time, a buffer ahead of the clock. The
 // player must still see the moment each call waits for (it lasts one tick),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frontends' Sound against SDL: a tune captured through SDL's disk
 // driver and read back, the silent fallbacks, and a quiet standard error.
 #include <fcntl.h>

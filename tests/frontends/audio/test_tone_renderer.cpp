@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer on its own: the tick grid it keeps from the sample clock, and
 // the wave it draws for the items it takes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Silent play: the queue ticked from the clock at each sync, catching up on
 // every tick that has come since the player started.
 #include <gtest/gtest.h>

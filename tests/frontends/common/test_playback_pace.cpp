@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching a recording: the recording's clock against the real one at each
 // speed and through pauses, what the viewer's keys do, and the tone queue
 // ticked at the recording's pace.

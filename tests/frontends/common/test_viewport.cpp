@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the picture goes in a window of any size, and the scale a new window
 // opens at.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The printer echo through the real game in a terminal on a pty (the kitty
 # keyboard protocol, so that Ctrl+Print Screen can be typed): a FIFO with a
 # reader gets the menu, a FIFO without one stops the game with "Device

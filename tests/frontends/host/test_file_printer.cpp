@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer file against real files, FIFOs, folders and devices in a
 // temporary folder: what works keeps working, and every failure comes back
 // at once (or after the bounded wait) as the right status with its reason.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The simulator's promises about its input and output, checked from outside.
 
 usage: sim_contract.py VOKAR [--sanitized]

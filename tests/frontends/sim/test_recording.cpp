@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording a session as a script, and the script forms a recording needs.
 #include <gtest/gtest.h>
 

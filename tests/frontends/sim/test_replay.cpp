@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching a recording on a real machine, played here by a virtual machine
 // whose clock stands for the real one and whose keys are the viewer's: the
 // same screens as the simulator at the recorded moments, sooner at a higher

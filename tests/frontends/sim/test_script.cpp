@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's script reader and its output forms.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TerminfoStrings.h"
 
 // Last: the terminfo header defines macros with common names.

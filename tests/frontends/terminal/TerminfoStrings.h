@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string capabilities of a terminfo entry, read through ncurses.
 #pragma once
 

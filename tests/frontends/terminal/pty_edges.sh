@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The terminal's edges on a pty read by an independent emulator (pyte): st's
 # keys in both keypad modes and its cursor left where it was; the Linux
 # console and GNU screen, which show no alternate screen, left blank at the

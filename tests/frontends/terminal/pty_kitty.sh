@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The kitty keyboard protocol against a scripted terminal on a pty: the
 # start-up query, the flags pushed and popped, Shift alone ending the title's
 # wait, press and release events, and the plain CR that some versions send

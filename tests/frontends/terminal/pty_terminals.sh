@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the terminal is decides what the game writes, against scripted
 # terminals on a pty: terminals that cannot show the game refused with one
 # line before a byte is written; the colours by terminfo's depth; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal is sent for the screen model: glyphs only, colours as
 // SGR, and only what changed.
 #include <gtest/gtest.h>

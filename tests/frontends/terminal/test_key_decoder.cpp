@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte sequences of real terminals to the key events the game sees.
 #include <gtest/gtest.h>
 

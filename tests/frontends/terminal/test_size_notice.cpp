@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notice of a terminal too small for the game, at every size it may meet.
 #include <gtest/gtest.h>
 

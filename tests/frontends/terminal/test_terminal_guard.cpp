@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal handed back on the ways out that no destructor sees: every
 // terminating signal asks for the orderly end, and a sanitizer's stop gives
 // the terminal back before the process dies.

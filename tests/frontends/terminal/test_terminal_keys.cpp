@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of real terminals: the bytes each emulator sent for the game's
 // keys (recorded under Xvfb from xterm 379, rxvt-unicode 9.30, kitty 0.26.5,
 // alacritty 0.11 and foot 1.13, the kitty protocol off), and every key that

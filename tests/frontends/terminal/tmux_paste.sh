@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Pastes and floods through tmux, which passes pasted bytes on unfiltered: a
 # paste holding an end marker and keys after it types them as text; a paste
 # start with no end gives the keys back after 2 s; 5,000 digits and Enter

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A whole game in an 80 x 25 tmux pane: the title, F1 to the menu, shrunk
 # and grown back, a deal
 # played to its results, F10 to the farewell and the end with status 0; the

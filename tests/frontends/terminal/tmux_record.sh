@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A session in the terminal recorded with --record and replayed by the
 # simulator: a level-3 deal, a claim, F10 and the farewell. The replay must
 # show, cell for cell, the screens the terminal showed, deal the same

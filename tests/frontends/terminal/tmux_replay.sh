@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Watching a recording: a terminal session recorded in tmux (a level-3 deal,
 # a claim, the results, F10 and the farewell) is played back with --replay
 # in tmux, at 1x and at 4x. The pane is captured every 20 ms during the

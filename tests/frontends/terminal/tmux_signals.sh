@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ends from outside: SIGTERM, SIGHUP, SIGINT and every other signal that ends
 # a program by default end the game in order with 128 + the signal, and the
 # terminal is as before each time; SIGTSTP gives

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The fatal stop through a claim of 1E38 (the score overflows), the break
 # stop through Ctrl+C at a prompt, and a
 # terminal of 79 columns refused with "Illegal function call" and one line

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the tmux tests of the terminal frontend: a private tmux server,
 # a pane of a given size running a shell, and helpers to drive the game in
 # it and compare the terminal before and after. Sourced, not run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
 # rxvt-unicode, kitty and alacritty with software GL, st, mlterm, lxterminal
 # (a VTE terminal), foot in weston, where installed and they start), decoded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Browser key events as the game's keys: by the physical key for the game's
 // keys, the layout's character for what is typed, the PC's control
 // characters, the keypad by what Num Lock makes of it, and the keys a PC

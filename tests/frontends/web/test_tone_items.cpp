@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's sound hears of the tune only through the changes ToneItems
 // emits. A machine that wakes as the page does (at its deadline or when the
 // sounding item ends) must emit every item on its own tick, numbered so that

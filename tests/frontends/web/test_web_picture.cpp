@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's picture: the frame at the device size the page offers, each cell
 // the same block of pixels wherever it stands, RGBA in the canvas's byte
 // order, only changed rows redrawn, and a new size drawn whole.

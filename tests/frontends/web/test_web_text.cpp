@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen-reader view's text: rows as UTF-8 without their trailing
 // blanks, code page 437 glyphs as their Unicode characters, and nothing for
 // what cannot be seen.

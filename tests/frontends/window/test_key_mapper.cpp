@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL key and text events to the game's key events.
 #include <gtest/gtest.h>
 

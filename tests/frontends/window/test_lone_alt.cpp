@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lone Alt held back until the next key event, and dropped with
 // Alt+Enter.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyph atlas and the frame drawn from the screen model.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's Machine on SDL's offscreen driver: events in, frames out.
 #include <gtest/gtest.h>
 

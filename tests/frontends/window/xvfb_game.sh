@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the game in its window on a virtual X server, with keys from xdotool,
 # and reads every screenshot back cell by cell against the glyph atlas.
 #   xvfb_game.sh VOKAR SHOT_CHECK FONT

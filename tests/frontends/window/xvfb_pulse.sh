@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window's ways out while its sound plays through a PulseAudio server
 # (a null sink of our own): a quit signal, and the window destroyed by
 # another client, each in the title's tune. The game ends with the status of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A session in the window recorded with --record, then replayed by the
 # simulator: a level-3 deal, a claim, F10 and the farewell. Every screenshot
 # is read back cell by cell and must show the glyphs and colours of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Watching a recording in the window: a session recorded with --record (a
 # level-3 deal, a claim, the results, F10 and the farewell) is played back
 # with --replay at 1x and at 4x, and screenshots taken at the moments the

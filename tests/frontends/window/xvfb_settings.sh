@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The settings file and the window's remembered size, in the window on a
 # virtual X server with no window manager.
 #   xvfb_settings.sh VOKAR SHOT_CHECK FONT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A desktop of 640 x 480 under a window manager has no room for the smallest
 # window and its title bar: the game starts in full screen, the whole
 # picture on the display, and Alt+Enter still gives a window.

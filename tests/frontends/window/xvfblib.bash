@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the window's Xvfb tests share: the skip, a private X server with the
 # game's environment, the clean-up and the failure report. Source it after
 # setting `vokar`, `check` and `font`; it leaves DISPLAY, `tmp`, `game`, `wm`,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser build's standard library predates std::bit_cast; the compiler's
 // builtin does the same, so the game's sources compile there unchanged. Force-
 // included into every translation unit of that build only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the game: the canvas, the keys, the waits and the sound.
 // The program runs on this thread; its waits are promises resolved here by a
 // key, a timer or a yield. Listeners only queue; they never call the program.

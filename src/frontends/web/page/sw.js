@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the site for playing offline: one cache per build, filled on install
 // with what the game needs, so the page never runs a mix of two builds'
 // files; what else the page fetches (the font's licence) is kept once it has

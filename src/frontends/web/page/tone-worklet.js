@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's sound: the tone changes the game thread sends, drawn as a
 // band-limited square wave with every change on its exact sample. Time is
 // counted in units of 1 / (2 * sampleRate) timer clocks, so a sample, a timer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files of the few-coloured pictures the build draws (the icons, the
 // screenshots): a palette of their colours, as few bits a pixel as that
 // allows, compressed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program's icon as a PNG, drawn from the EGA font's glyphs:
 //   vokar_icon OUT.png [SCALE]     the window's icon, each pixel made SCALE x SCALE
 //                                  (the page's icons are larger than the desktop's)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the simulator's screen dumps as the window shows them, for the
 // software centres' screenshots:
 //   vokar_screenshots DUMPS OUT_PREFIX

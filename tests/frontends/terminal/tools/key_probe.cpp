@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run inside a terminal emulator: takes the terminal raw, asks for Alt as
 // Esc before the key as the game does, decodes what it sends as the game
 // would (the dialect from TERM) and writes, per read, the bytes in hex and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a screenshot of the game's window (binary PPM) back into cells by
 // matching every 8 x 14 cell against the glyph atlas:
 //   window_shot_check SHOT.ppm
