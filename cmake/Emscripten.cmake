@@ -10,4 +10,8 @@ set(BUILD_TESTING OFF CACHE BOOL "" FORCE)
 add_compile_options(-fexceptions
                     "SHELL:-include ${CMAKE_SOURCE_DIR}/src/frontends/web/compat/BitCast.h")
 add_link_options(-fexceptions)
+# Optimised for size: the page is fetched on every first visit, and nothing in
+# the game is heavy enough for speed to tell (the search is 864 tries).
+add_compile_options(-Oz)
+add_link_options(-Oz)
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
