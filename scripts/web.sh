@@ -55,7 +55,7 @@ quiet() {
 
 # The glyph table comes from the native build of the window's rasterizer.
 quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-quiet cmake --build "$out/native" --target vokar_web_glyphs vokar_icon
+quiet cmake --build "$out/native" --target vokar_web_glyphs vokar_icon vokar
 "$out/native/vokar_web_glyphs" "$out/native/web_glyphs.cpp.new"
 if ! cmp -s "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"; then
   mv "$out/native/web_glyphs.cpp.new" "$out/native/web_glyphs.cpp"

@@ -5,19 +5,44 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "frontends/common/BuildInfo.h"
+#include "frontends/common/LineSink.h"
 #include "frontends/common/Volume.h"
+#include "frontends/sim/RecordingMachine.h"
 #include "frontends/web/WebMachine.h"
 #include "game/Game.h"
 
+namespace {
+// The game being played, or the last one: the player may save it while it
+// runs and after it has ended, until the next game begins.
+vokar::StringSink recording;
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE int vokar_play() {
+  recording = vokar::StringSink();
+  int status = 1;
   try {
     vokar::WebMachine machine;
-    return vokar::runGame(machine);
+    vokar::RecordingMachine recorder(machine, recording,
+                                     std::string("vokar ") + vokar::kVersion + " on a web page");
+    try {
+      status = vokar::runGame(recorder);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vokar: %s\n", e.what());
+    }
+    recorder.close(status);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vokar: %s\n", e.what());
-    return 1;
   }
+  return status;
+}
+
+// The recording as a script for `vokar --script`; the page saves it as a file.
+// The text stays valid until the next game begins.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vokar_recording() {
+  return recording.text().c_str();
 }
 
 // The page's volume control uses the window's own curve and default, so one

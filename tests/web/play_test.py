@@ -19,7 +19,10 @@ the offline cache with the server gone.
 
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -158,6 +161,43 @@ try:
     check(stats["keysSeen"] > 0 and stats["releasesSeen"] == stats["keysSeen"],
           "every key press came with its release (%d presses, %d releases)"
           % (stats["keysSeen"], stats["releasesSeen"]))
+
+    # Save recording, after the end: the file the page downloads is a script
+    # that the native simulator plays to the same farewell and status.
+    saved = tempfile.mkdtemp(prefix="vokar-saved-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=saved)
+        box = browser.evaluate("(() => { const r = document.getElementById('save')"
+                               ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                               " r.y + r.height / 2]; })()")
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1],
+                         button="left", clickCount=1)
+        deadline = time.monotonic() + 20
+        names = []
+        while time.monotonic() < deadline:
+            names = [n for n in os.listdir(saved) if n.endswith(".script")]
+            if names:
+                break
+            time.sleep(0.1)
+        check(len(names) == 1 and re.fullmatch(r"vokar-\d{8}-\d{6}\.script", names[0]),
+              "Save recording downloads one vokar-YYYYMMDD-HHMMSS.script (%s)" % names)
+        if names:
+            with open(os.path.join(saved, names[0]), encoding="utf-8") as f:
+                recorded = f.read()
+            native = os.path.join(run.build, "native", "vokar")
+            replay = subprocess.run([native, "--script", "-"], input=recorded + "screen\n",
+                                    capture_output=True, text=True, timeout=60)
+            dumps = screen.parse_dumps(replay.stdout)
+            ended = replay.stdout.rstrip("\n").rsplit("\n", 1)[-1]
+            check(replay.returncode == 0 and ended == "exit 0" and dumps and
+                  screen.same_text(rows, screen.screen_text(dumps[-1]),
+                                   screen.cursor_of(dumps[-1])),
+                  "the saved recording replays natively to the page's farewell, status 0 "
+                  "(%r, status %d, %d lines recorded, %r)"
+                  % (ended, replay.returncode, recorded.count("\n"), replay.stderr[-200:]))
+    finally:
+        shutil.rmtree(saved, ignore_errors=True)
 
     # A key after the end starts another game at its title.
     browser.tap("Enter")

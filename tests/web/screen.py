@@ -32,6 +32,11 @@ def simulate(sim, script):
     """Runs the simulator on `script` (text); returns its dumps by kind and time."""
     out = subprocess.run(sim + ["--script", "-"], input=script, capture_output=True,
                          text=True, check=False).stdout
+    return parse_dumps(out)
+
+
+def parse_dumps(out):
+    """The dumps in a simulator's output, by kind and time."""
     dumps, cur = [], None
     for line in out.split("\n"):
         m = re.match(r"^(screen|colors|tones) t=([0-9.]+)$", line)

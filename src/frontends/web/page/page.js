@@ -251,6 +251,25 @@
   }
   button('break', () => tap('Pause', 'Cancel', true));
   button('pause', () => tap('Pause', 'Pause', false));
+  // The game so far, or the one that has just ended, as a script the
+  // simulator replays (`vokar --script`).
+  function two(n) { return String(n).padStart(2, '0'); }
+  let savedUrl = null;
+  button('save', () => {
+    if (!module) return;
+    const text = module.ccall('vokar_recording', 'string', [], []);
+    const d = new Date();
+    const name = 'vokar-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
+        two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.script';
+    // The last file's address is let go only now: the browser may still be
+    // reading it for a while after the click.
+    if (savedUrl) URL.revokeObjectURL(savedUrl);
+    savedUrl = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+    const a = document.createElement('a');
+    a.href = savedUrl;
+    a.download = name;
+    a.click();
+  });
 
   // --- Help: a dialog that keeps the keys while open
   function openHelp() {
