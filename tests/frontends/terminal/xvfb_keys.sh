@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
-# rxvt-unicode, kitty and alacritty with software GL, st, mlterm, lxterminal
+# rxvt-unicode, kitty and alacritty with software GL, st, mlterm, konsole, lxterminal
 # (a VTE terminal), foot in weston, where installed and they start), decoded
 # as the game decodes them; then a short game in the same window, ended from
 # the menu with the terminal as before, cursor style and cursor position too. Every emulator gets its size in cells
@@ -25,8 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 # A home, settings and cache of the test's own for every emulator.
-mkdir -p "$WORK/home" "$WORK/config" "$WORK/cache"
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache
+mkdir -p "$WORK/home" "$WORK/config" "$WORK/cache" "$WORK/data"
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache XDG_DATA_HOME=$WORK/data
 FONT="DejaVu Sans Mono"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
 pids+=("$!")
@@ -55,6 +55,14 @@ launch() {
       printf '[general]\nfontname=%s 10\nhidemenubar=true\n' "$FONT" >"$XDG_CONFIG_HOME/lxterminal/lxterminal.conf"
       lxterminal --no-remote -t VOKAR-TEST --geometry=100x30 -e "$(printf "%q " "$@")" \
         >"$WORK/$name.log" 2>&1 & ;;
+    # konsole: its size, font and title from a profile of the test's own; it
+    # names its window "VOKAR-TEST — Konsole".
+    konsole)
+      mkdir -p "$XDG_DATA_HOME/konsole"
+      printf '[General]\nName=vokar\nParent=FALLBACK/\nLocalTabTitleFormat=VOKAR-TEST\nTerminalColumns=100\nTerminalRows=30\n[Appearance]\nFont=%s,10,-1,5,50,0,0,0,0,0\n' \
+        "$FONT" >"$XDG_DATA_HOME/konsole/vokar.profile"
+      QT_QPA_PLATFORM=xcb konsole --separate --nofork --hide-menubar --hide-tabbar --profile vokar \
+        -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     st) st -t VOKAR-TEST -g 100x30 -f "$FONT:pixelsize=14" -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     mlterm) mlterm -T VOKAR-TEST -g 100x30 --deffont "$FONT" -w 14 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     foot)
@@ -72,7 +80,7 @@ launch() {
   pids+=("$!")
   win=""
   for ((i = 0; i < 100; i++)); do
-    win=$(xdotool search --name '^VOKAR-TEST$' 2>/dev/null | head -1 || true)
+    win=$(xdotool search --name '^VOKAR-TEST( — Konsole)?$' 2>/dev/null | head -1 || true)
     [ -n "$win" ] && break
     sleep 0.1
   done
@@ -84,7 +92,7 @@ close_window() {
   kill "${pids[-1]}" 2>/dev/null || true
   [ -n "$weston_win" ] && [ "$win" = "$weston_win" ] && { sleep 0.3; return 0; }
   for ((i = 0; i < 50; i++)); do
-    xdotool search --name '^VOKAR-TEST$' >/dev/null 2>&1 || break
+    xdotool search --name '^VOKAR-TEST( — Konsole)?$' >/dev/null 2>&1 || break
     sleep 0.1
   done
 }
@@ -130,9 +138,9 @@ type_key() {
 
 failures=0
 started=()
-# xterm, rxvt-unicode and kitty decide the test; alacritty and foot, whose
-# start under Xvfb and weston is slower and less steady on a loaded machine,
-# are reported only.
+# xterm, rxvt-unicode, kitty, st and mlterm decide the test; the others
+# (alacritty and foot, whose start under Xvfb and weston is slower and less
+# steady on a loaded machine, lxterminal and konsole) are reported only.
 strict=" xterm urxvt kitty st mlterm "
 count_failure() {
   if [[ $strict == *" $1 "* ]]; then
@@ -164,7 +172,7 @@ open(sys.argv[1] + ".row", "w").write(position.group(1).decode() if position els
 PY
 table=$WORK/table
 : >"$table"
-for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot lxterminal}; do
+for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot lxterminal konsole}; do
   command -v "$emu" >/dev/null 2>&1 || { echo "$emu: not installed"; continue; }
   out=$WORK/$emu.keys
   rm -f "$out" "$WORK/status" "$WORK/stty.after" "$WORK"/style.*.row "$WORK/style.before" "$WORK/style.after"
@@ -177,10 +185,11 @@ for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot lxtermi
   fi
   started+=("$emu")
   # The keys an emulator keeps for itself (lxterminal's Ctrl+PgDn goes to
-  # its next tab) are not typed.
+  # its next tab, konsole sends nothing for F11) are not typed.
   typed=()
   for k in "${keys[@]}"; do
     [ "$emu" = lxterminal ] && [ "${k#*|}" = Ctrl+PgDn ] && continue
+    [ "$emu" = konsole ] && [ "${k#*|}" = F11 ] && continue
     typed+=("$k")
   done
   xdotool windowfocus --sync "$win" 2>/dev/null || true
