@@ -91,7 +91,8 @@ start_game() {
   [ "${keep_state:-0}" = 1 ] || rm -rf "$XDG_STATE_HOME"
   "$vokar" --window "$@" >"$tmp/out" 2>"$tmp/err" &
   game=$!
-  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
+  # A sanitizer build on a loaded machine can take many seconds to show it.
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
   [ -n "$win" ] || fail "no window appeared; stderr: $(cat "$tmp/err")"
   xdotool windowfocus --sync "$win" || fail "cannot focus the window"
 }
