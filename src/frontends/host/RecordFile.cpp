@@ -52,6 +52,10 @@ void RecordFile::fail(const std::string& why) {
   fd_ = -1;
 }
 
+void RecordFile::failStuck() {
+  fail("the reader is not reading (waited " + std::to_string(writeWait_.count()) + " ms)");
+}
+
 void RecordFile::drain() {
   while (!held_.empty() && !failed_) {
     const ssize_t n = writeWithoutSigpipe(fd_, held_.data(), held_.size());
@@ -82,8 +86,7 @@ void RecordFile::write(std::string_view lines) {
   if (failed_ || held_.empty()) return;
   const auto now = std::chrono::steady_clock::now();
   if (!stuckSince_) stuckSince_ = now;
-  if (now - *stuckSince_ >= writeWait_ || held_.size() > kHeldLimit)
-    fail("the reader is not reading (waited " + std::to_string(writeWait_.count()) + " ms)");
+  if (now - *stuckSince_ >= writeWait_ || held_.size() > kHeldLimit) failStuck();
 }
 
 void RecordFile::finish() {
@@ -93,7 +96,7 @@ void RecordFile::finish() {
   while (!failed_ && !held_.empty()) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) {
-      fail("the reader is not reading (waited " + std::to_string(writeWait_.count()) + " ms)");
+      failStuck();
       break;
     }
     pollfd p{fd_, POLLOUT, 0};

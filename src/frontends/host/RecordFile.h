@@ -47,6 +47,8 @@ class RecordFile : public LineSink {
   // or it fails.
   void drain();
   void fail(const std::string& why);
+  // The reader took nothing for the whole wait, or fell too far behind.
+  void failStuck();
 
   std::string path_;
   std::chrono::milliseconds writeWait_;
