@@ -67,6 +67,7 @@ web_page() {
   tests/web/run_wasm_e2e.sh build-web/wasm
   node tests/web/worklet_test.js src/frontends/web/page/tone-worklet.js
   /usr/bin/python3 tests/web/play_test.py build-web
+  /usr/bin/python3 tests/web/watch_test.py build-web
   /usr/bin/python3 tests/web/firefox_test.py build-web
 }
 

@@ -83,6 +83,9 @@ minify() {
 }
 minify "$page/page.js" "$site/page.js"
 minify "$page/tone-worklet.js" "$site/tone-worklet.js"
+# The viewer of recordings, fetched only when the player opens one.
+cp "$out/wasm/page/vokar-watch.js" "$out/wasm/page/vokar-watch.wasm" "$site/"
+minify "$page/watch.js" "$site/watch.js"
 # The favicon and the installed app's icon, drawn from the game's glyphs.
 "$out/native/vokar_icon" "$site/icon-64.png"
 "$out/native/vokar_icon" "$site/icon-192.png" 3

@@ -32,7 +32,8 @@ KEYS = {
     "PrintScreen": ("PrintScreen", 44, None), "F5": ("F5", 116, None), "F6": ("F6", 117, None),
     "F12": ("F12", 123, None), "Tab": ("Tab", 9, None), "Equal": ("=", 187, None),
     "ArrowLeft": ("ArrowLeft", 37, None), "KeyL": ("l", 76, None),
-    "ArrowUp": ("ArrowUp", 38, None),
+    "ArrowUp": ("ArrowUp", 38, None), "ArrowRight": ("ArrowRight", 39, None),
+    "Space": (" ", 32, " "),
 }
 for d in "0123456789":
     KEYS["Digit" + d] = (d, 48 + int(d), d)

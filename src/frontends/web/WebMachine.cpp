@@ -17,6 +17,7 @@
 // clang-format off
 EM_JS(double, vokar_page_now_ms, (), { return Module.page.nowMs(); });
 EM_JS(int, vokar_page_centis_of_day, (), { return Module.page.centisOfDay(); });
+EM_JS(int, vokar_page_stop_asked, (), { return Module.page.stopAsked() ? 1 : 0; });
 EM_JS(int, vokar_page_take_key, (char* buf, int size), {
   const s = Module.page.takeKey();
   if (s === null) return -1;
@@ -89,6 +90,9 @@ std::optional<KeyEvent> WebMachine::takeKey() {
 
 std::optional<KeyEvent> WebMachine::nextEvent(Clocks deadline) {
   for (;;) {
+    // The page ends the program to play a recording instead, as closing the
+    // window ends a game.
+    if (vokar_page_stop_asked() != 0) throw QuitRequested{0};
     syncTicker();
     if (auto e = takeKey()) return e;
     Clocks t = now();

@@ -16,13 +16,25 @@ vokar_layer(vokar_web FOLDER frontends/web
   SOURCES frontends/web/WebMachine.cpp ${VOKAR_WEB_GLYPHS}
   LINKS vokar_webcore vokar_common)
 
-add_executable(vokar_page app/web_main.cpp)
-vokar_wiring(vokar_page)
-target_link_libraries(vokar_page PRIVATE vokar_game vokar_web vokar_sim)
-set_target_properties(vokar_page PROPERTIES OUTPUT_NAME vokar RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
-target_link_options(vokar_page PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createVokar
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_vokar_play,_vokar_recording,_vokar_volume_gain,_vokar_default_volume,_main
-  -sEXPORTED_RUNTIME_METHODS=ccall
-  -sFILESYSTEM=0)
+# A program the page runs on its main thread (blocking in its waits through
+# Asyncify), made by `createNAME()` from OUTPUT.js beside OUTPUT.wasm.
+function(vokar_page_program target source output name exports)
+  add_executable(${target} ${source})
+  vokar_wiring(${target})
+  target_link_libraries(${target} PRIVATE vokar_game vokar_web vokar_sim)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output}
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
+  target_link_options(${target} PRIVATE
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=${name}
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+    -sEXPORTED_FUNCTIONS=${exports},_main
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    -sFILESYSTEM=0)
+endfunction()
+
+vokar_page_program(vokar_page app/web_main.cpp vokar createVokar
+  _vokar_play,_vokar_recording,_vokar_volume_gain,_vokar_default_volume)
+# The viewer of recordings: a second program, fetched only when the player
+# opens a recording, so that a first visit loads none of it.
+vokar_page_program(vokar_watch app/web_watch_main.cpp vokar-watch createVokarWatch
+  _vokar_watch_open,_vokar_watch)

@@ -629,6 +629,7 @@
           Math.floor(d.getMilliseconds() / 10);
     },
     takeKey() { return keys.length ? keys.shift() : null; },
+    stopAsked() { return stopping; },
     area() { return [space.w, space.h]; },
     // The picture, `w` x `h` RGBA in the program's memory at `ptr`; rows
     // [y0, y1) are new.
@@ -682,30 +683,88 @@
     },
   };
 
-  // --- one game after another
+  // --- one game after another, and recordings watched between them
   let playing = false;
-  function playAgain() {
-    if (playing || !module) return;
+  let stopping = false;  // the page has asked the program that runs to end
+  let running = null;    // that program's end, while one runs
+  // Runs `call` (a program's promise of its status) with the keys its own,
+  // and says `said(status)` in the end box when it ends by itself.
+  function run(call, said) {
     playing = true;
     stats.ended = null;
     ended.hidden = true;
     keys.length = 0;
     down.clear();
     if (help.hidden) backToGame();
-    module.ccall('vokar_play', 'number', [], [], {async: true}).then((status) => {
-      playing = false;
+    const shown = (text) => {
+      if (stopping) return;
+      endedText.textContent = text;
+      ended.hidden = false;
+    };
+    running = call().then((status) => {
       stats.ended = status;
-      endedText.textContent = status === 0 ? 'VOKAR has ended.' :
-          status === 130 ? 'VOKAR was stopped (Ctrl+Break).' :
-          'VOKAR stopped with an error (status ' + status + ').';
-      ended.hidden = false;
+      shown(said(status));
     }, (err) => {
-      playing = false;
       stats.ended = -1;
-      endedText.textContent = 'VOKAR stopped: ' + err;
-      ended.hidden = false;
+      shown('VOKAR stopped: ' + err);
+    }).then(() => { playing = false; stopping = false; running = null; });
+    return running;
+  }
+  function endOfGame(status) {
+    return status === 0 ? 'VOKAR has ended.' :
+        status === 130 ? 'VOKAR was stopped (Ctrl+Break).' :
+        'VOKAR stopped with an error (status ' + status + ').';
+  }
+  function playAgain() {
+    if (playing || !module) return;
+    run(() => module.ccall('vokar_play', 'number', [], [], {async: true}), endOfGame);
+  }
+  // Ends the program that runs, as closing the window ends a game.
+  function stopRunning() {
+    if (!running) return Promise.resolve();
+    stopping = true;
+    wake();
+    return running;
+  }
+
+  // --- recordings to watch: the viewer (watch.js) and its own program are
+  // fetched only when the player opens or drops a file.
+  const openInput = document.getElementById('open-file');
+  let viewer = null;
+  function watchFile(file) {
+    if (!file) return;
+    if (!viewer) {
+      viewer = new Promise((resolve, reject) => {
+        const s = document.createElement('script');
+        s.src = 'watch.js';
+        s.onload = () => resolve(window.vokarViewer({page, run, stopRunning, tap, button, backToGame,
+                                                     stats, notice}));
+        s.onerror = () => reject(new Error('watch.js did not load'));
+        document.head.appendChild(s);
+      });
+      viewer.catch(() => { viewer = null; });
+    }
+    viewer.then((v) => v.open(file), (err) => {
+      notice.textContent = 'The recording cannot be watched: ' + err.message;
+      notice.hidden = false;
     });
   }
+  button('open', () => openInput.click());
+  openInput.addEventListener('change', () => {
+    watchFile(openInput.files[0]);
+    openInput.value = '';
+  });
+  const dragsFile = (e) => e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+  window.addEventListener('dragover', (e) => {
+    if (!dragsFile(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (e) => {
+    if (!dragsFile(e)) return;
+    e.preventDefault();
+    watchFile(e.dataTransfer.files[0]);
+  });
   layout();
 
   // --- loading: a page that cannot start says why, in one line

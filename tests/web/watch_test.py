@@ -1,0 +1,266 @@
+# SPDX-License-Identifier: MIT
+"""Watches recordings on the page in headless Chromium. A session played in
+the terminal frontend on a pty (`vokar --terminal --record`: a level-3 deal
+and the claim -1, which leads to the farewell) is opened on the page while a
+game runs there: the game stops, the recording plays on the page's screen to
+the same last screen as `vokar --script` gives for the file, and the end box
+names the recorded status. Watched again at 1x: the viewer's pause holds the
+screen across a moment the recording changes it, the screens come that much
+later, at 4x a quarter as far apart as recorded, and Stop ends watching. A
+malformed file dropped on the page is refused with the reader's own message
+and plays nothing. The viewer is fetched only when a recording is opened.
+
+    watch_test.py BUILD_WEB_DIR [--shots DIR]
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cdp  # noqa: E402
+import pagetest  # noqa: E402
+import ptygame  # noqa: E402
+import screen  # noqa: E402
+
+run = pagetest.Run()
+check, shot, wait_text = run.check, run.shot, run.wait_text
+native = os.path.join(run.build, "native", "vokar")
+
+# How far a screen may come from where the recording's clock puts it: the
+# page draws at most once a frame, and the test's clicks and reads cross the
+# DevTools connection, on a machine other work shares.
+TOLERANCE_S = 0.3
+
+work = tempfile.mkdtemp(prefix="vokar-watch-")
+recording = os.path.join(work, "terminal.script")
+malformed = "at 1\ntap F1\nat soon\ntap Enter\n"
+
+
+def record_terminal_session():
+    """F1, level 3, the deal; then -, 1 and Enter apart, so that each echo is a
+    screen change at a known recorded moment; the farewell and the end."""
+    game = ptygame.Game(native, ["--record", recording],
+                        env=dict(os.environ, TERM="xterm-256color"))
+    ok = game.wait_for(b"VOKAR.GAM", 15)
+    game.pump(0.5)
+    game.send(b"\x1bOP")  # F1
+    ok = ok and game.wait_for(b"please choose", 15)
+    for key, pause in ((b"3", 0.4), (b"\r", 0.3)):
+        game.pump(pause)
+        game.send(key)
+    ok = ok and game.wait_for(b"if you want to quit it", 30)
+    for key, pause in ((b"-", 2.0), (b"1", 3.0), (b"\r", 1.0)):
+        game.pump(pause)
+        game.send(key)
+    status = game.end(30)
+    return ok, status
+
+
+def recorded_presses(text):
+    """(time, key) of each press in a script, in order."""
+    at, presses = 0.0, []
+    for line in text.splitlines():
+        m = re.match(r"^at (\d+(?:\.\d+)?)$", line)
+        if m:
+            at = float(m.group(1))
+        m = re.match(r"^press (\S+)$", line)
+        if m:
+            presses.append((at, m.group(1)))
+    return presses
+
+
+def last_screen_of_script(text):
+    """The last screen `vokar --script` shows for the file: a dump every
+    quarter second, and the last one before the program ends."""
+    start = int(recorded_presses(text)[-1][0] * 4) + 1
+    dumps = "".join("at %.2f\nscreen\n" % (t / 4) for t in range(start, start + 240))
+    out = subprocess.run([native, "--script", "-"], input=text + dumps, capture_output=True,
+                         text=True, timeout=120)
+    found = screen.parse_dumps(out.stdout)
+    last = out.stdout.rstrip("\n").rsplit("\n", 1)[-1]
+    rows = screen.screen_text(found[-1]) if found else []
+    return [r.rstrip() for r in rows], last
+
+
+def rows_of(text):
+    rows = text.split("\n")
+    return rows + [""] * (screen.ROWS - len(rows))
+
+
+def click(browser, element_id):
+    """A real mouse click on the middle of an element."""
+    box = browser.evaluate("(() => { const r = document.getElementById(%r)"
+                           ".getBoundingClientRect(); return [r.x + r.width / 2,"
+                           " r.y + r.height / 2, r.width, r.height]; })()" % element_id)
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=box[0], y=box[1], button="left",
+                     clickCount=1)
+    return box
+
+
+def open_file(browser, path):
+    """Chooses `path` in the page's Open recording file input."""
+    node = browser.call("Runtime.evaluate",
+                        expression="document.getElementById('open-file')")["result"]
+    browser.call("DOM.setFileInputFiles", files=[path], objectId=node["objectId"])
+
+
+def watch_fetched(browser):
+    return browser.evaluate("performance.getEntriesByType('resource')"
+                            ".some((e) => /watch/.test(e.name))")
+
+
+def screens_log(browser):
+    return browser.evaluate("window.vokarStats.watch.screens")
+
+
+def watch_ms(browser):
+    return browser.evaluate("performance.now() - window.vokarStats.watch.startedAt")
+
+
+ok, status = record_terminal_session()
+check(ok and status == 0, "a terminal session recorded on a pty: deal, claim -1, farewell, "
+      "status %s" % status)
+with open(recording, encoding="utf-8") as f:
+    recorded = f.read()
+presses = recorded_presses(recorded)
+minus_at = next(t for t, k in presses if k == "-")
+one_at = next(t for t, k in presses if k == "1" and t > minus_at)
+want_rows, want_end = last_screen_of_script(recorded)
+check(want_end == "exit 0" and any("GOODBYE" in r for r in want_rows),
+      "the simulator plays the recording to the farewell and exit 0 (%r)" % want_end)
+
+server = cdp.Server(run.site)
+browser = cdp.Browser()
+try:
+    browser.call("Log.enable")
+    browser.navigate(server.url)
+    wait_text(browser, r"VOKAR\.GAM")
+    check(not watch_fetched(browser), "a first visit fetches nothing of the viewer")
+
+    # A malformed file, dropped on the page: the reader's own refusal, as the
+    # native reader words it, and nothing played; the game goes on.
+    native_refusal = subprocess.run([native, "--script", "-"], input=malformed,
+                                    capture_output=True, text=True).stderr.strip()
+    why = re.sub(r"^vokar: <stdin>: ", "", native_refusal)
+    browser.evaluate("""(() => { const dt = new DataTransfer();
+        dt.items.add(new File([%r], 'bad.script', {type: 'text/plain'}));
+        window.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true,
+                                                    cancelable: true})); })()""" % malformed)
+    said = browser.wait_for("(n => !n.hidden && n.textContent)(document.getElementById('notice'))",
+                            timeout=20)
+    time.sleep(0.5)
+    watch = browser.evaluate("window.vokarStats.watch")
+    rows = wait_text(browser, r"VOKAR\.GAM", timeout=2)
+    check(why.startswith("line 3: ") and said == "Cannot watch bad.script: " + why and
+          watch["state"] == "refused" and watch["screens"] == [] and
+          browser.evaluate("window.vokarStats.ended") is None and
+          browser.evaluate("document.getElementById('ended').hidden") and rows,
+          "a malformed file dropped on the page is refused with the reader's message (%r), "
+          "nothing plays, and the game's title stays" % said)
+    shot(browser, "watch-refused")
+
+    # The terminal's recording, opened while the title plays: the game stops,
+    # the recording plays (at 8x: its timing is not the point here) to the
+    # simulator's last screen, and the end box gives the recorded status.
+    open_file(browser, recording)
+    browser.wait_for("window.vokarStats.watch.state === 'watching'", timeout=20)
+    for _ in range(3):
+        browser.tap("ArrowRight")
+    check(browser.wait_for("window.vokarStats.watch.speed === 8", timeout=5) and
+          browser.evaluate("document.getElementById('notice').hidden"),
+          "the game stops, the recording plays, and Right three times makes it 8x")
+    browser.wait_for("window.vokarStats.watch.state !== 'watching'", timeout=30)
+    watch = browser.evaluate("window.vokarStats.watch")
+    texts = [s["text"] for s in watch["screens"] if s["text"].strip()]
+    got_rows = [r.rstrip() for r in rows_of(texts[-1])] if texts else []
+    ended_text = browser.evaluate("document.getElementById('ended-text').textContent")
+    check(watch["state"] == "ended" and watch["status"] == 0 and got_rows == want_rows and
+          "ended with status 0" in ended_text and
+          browser.evaluate("!document.getElementById('ended').hidden"),
+          "the terminal's recording plays on the page to the simulator's last screen, and the "
+          "end box says %r" % ended_text)
+    if got_rows != want_rows:
+        print("\n".join(got_rows))
+    said = browser.evaluate("document.getElementById('said').textContent")
+    check("GOODBYE" in said, "the live region spoke while watching (%r)" % said[-60:])
+    shot(browser, "watch-ended")
+
+    # Again at 1x, for the viewer's keys and buttons.
+    open_file(browser, recording)
+    browser.wait_for("window.vokarStats.watch.state === 'watching'", timeout=20)
+    # Paused half a second before the recorded "-": the screen holds.
+    while watch_ms(browser) < (minus_at - 0.5) * 1000:
+        time.sleep(0.02)
+    before = len(screens_log(browser))
+    click(browser, "watch-pause")
+    paused_at = watch_ms(browser)
+    browser.wait_for("window.vokarStats.watch.paused", timeout=5)
+    label = browser.evaluate("document.getElementById('watch-pause').textContent")
+    frame = screen.read_canvas(browser)
+    time.sleep(1.5)
+    still = len(screens_log(browser)) == before and screen.read_canvas(browser) == frame
+    shot(browser, "watch-paused")
+    browser.tap("Space")
+    resumed_at = watch_ms(browser)
+    browser.wait_for("window.vokarStats.watch.screens.length > %d" % before, timeout=10)
+    minus_seen = screens_log(browser)[before]["ms"]
+    minus_want = minus_at * 1000 + (resumed_at - paused_at)
+    check(label == "Resume" and still and abs(minus_seen - minus_want) <= TOLERANCE_S * 1000,
+          "the Pause button holds the screen for 1.5 s across the recorded '-' at %.2f s; after "
+          "Space it comes at %.2f s, the pause later (%.2f s)"
+          % (minus_at, minus_seen / 1000, minus_want / 1000))
+
+    # Right, then the Faster button: 4x; the "1" comes a quarter as far from
+    # there as recorded.
+    browser.tap("ArrowRight")
+    click(browser, "watch-faster")
+    fast_at = watch_ms(browser)
+    browser.wait_for("window.vokarStats.watch.speed === 4", timeout=5)
+    speed_label = browser.evaluate("document.getElementById('watch-speed').textContent")
+    count = len(screens_log(browser))
+    browser.wait_for("window.vokarStats.watch.screens.length > %d" % count, timeout=10)
+    one_seen = screens_log(browser)[count]["ms"]
+    # Where the recording was at the change, at 1x since the "-".
+    at_change = minus_at * 1000 + (fast_at - minus_seen)
+    one_want = fast_at + (one_at * 1000 - at_change) / 4
+    check(speed_label == "4x" and abs(one_seen - one_want) <= TOLERANCE_S * 1000,
+          "Right and the Faster button make it 4x (shown %r): the '1' recorded %.2f s after "
+          "the '-' comes %.2f s after it (want %.2f s)"
+          % (speed_label, one_at - minus_at, (one_seen - minus_seen) / 1000,
+             (one_want - minus_seen) / 1000))
+    shot(browser, "watch-faster")
+
+    # Stop: watching ends at once, and says the viewer stopped it.
+    click(browser, "watch-stop")
+    browser.wait_for("window.vokarStats.watch.state !== 'watching'", timeout=10)
+    watch = browser.evaluate("window.vokarStats.watch")
+    ended_text = browser.evaluate("document.getElementById('ended-text').textContent")
+    check(watch["state"] == "stopped" and "stopped watching" in ended_text and
+          browser.evaluate("document.getElementById('viewer').hidden"),
+          "the Stop button ends watching (%r)" % ended_text)
+
+    # A key after it plays a new game, from the title.
+    browser.tap("Enter")
+    wait_text(browser, r"VOKAR\.GAM")
+    check(watch_fetched(browser) and browser.evaluate("document.getElementById('ended').hidden"),
+          "after watching a key plays a game again, from the title")
+
+    logged = [e["params"]["entry"]["text"] for e in browser.events
+              if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
+    logged += [e["params"]["exceptionDetails"]["text"] for e in browser.events
+               if e.get("method") == "Runtime.exceptionThrown"]
+    check(not logged, "no error logged (%s)" % (logged or "none"))
+finally:
+    browser.close()
+    server.close()
+    for name in os.listdir(work):
+        os.unlink(os.path.join(work, name))
+    os.rmdir(work)
+
+run.finish("web watch test")
