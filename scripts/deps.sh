@@ -20,7 +20,7 @@ if [ "${1:-}" = "--web" ]; then
             emscripten binaryen nodejs python3)
 fi
 if [ "${1:-}" = "--web-test" ]; then
-  packages+=(emscripten binaryen nodejs chromium python3-websocket)
+  packages+=(emscripten binaryen nodejs chromium python3-websocket python3-pil)
 fi
 if [ "${1:-}" = "--play" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libncurses-dev fonts-pc

@@ -26,7 +26,9 @@ KEYS = {
     "F1": ("F1", 112, None), "F10": ("F10", 121, None), "Enter": ("Enter", 13, "\r"),
     "Escape": ("Escape", 27, None), "ShiftLeft": ("Shift", 16, None),
     "ControlLeft": ("Control", 17, None), "Backspace": ("Backspace", 8, None),
-    "PrintScreen": ("PrintScreen", 44, None),
+    "PrintScreen": ("PrintScreen", 44, None), "F5": ("F5", 116, None), "F6": ("F6", 117, None),
+    "F12": ("F12", 123, None), "Tab": ("Tab", 9, None), "Equal": ("=", 187, None),
+    "ArrowLeft": ("ArrowLeft", 37, None), "KeyL": ("l", 76, None),
 }
 for d in "0123456789":
     KEYS["Digit" + d] = (d, 48 + int(d), d)
@@ -113,6 +115,21 @@ class Browser:
     def type(self, text):
         for ch in text:
             self.tap("Minus" if ch == "-" else ("Digit" + ch))
+
+    def touch(self, x, y):
+        """A finger's tap at (x, y) CSS pixels (touch emulation on)."""
+        self.call("Input.dispatchTouchEvent", type="touchStart",
+                  touchPoints=[{"x": x, "y": y, "id": 1}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def emulate(self, width, height, scale=1, mobile=False, touch=False):
+        """The page's viewport as a device of this size and pixel ratio."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=mobile)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+
+    def screenshot_png(self):
+        return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
 
     def screenshot(self, path):
         r = self.call("Page.captureScreenshot", format="png")

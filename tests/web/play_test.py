@@ -54,7 +54,7 @@ def frame_settles(browser, timeout=20):
     while time.monotonic() < deadline:
         time.sleep(0.1)
         now = screen.read_canvas(browser)
-        if now == last:
+        if now is not None and now == last:
             return now
         last = now
     raise TimeoutError("the picture never settled")
@@ -64,7 +64,8 @@ def wait_text(browser, pattern, timeout=30):
     """Decodes the canvas until a row matches `pattern`; returns the rows."""
     deadline = time.monotonic() + timeout
     while True:
-        rows = screen.decode(screen.read_canvas(browser), glyphs)
+        frame = screen.read_canvas(browser)
+        rows = screen.decode(frame, glyphs) if frame else []
         if any(re.search(pattern, r) for r in rows):
             return rows
         if time.monotonic() > deadline:
@@ -73,7 +74,7 @@ def wait_text(browser, pattern, timeout=30):
 
 
 title_dumps = screen.simulate(sim, "at 1\nscreen\ncolors\n")
-menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\n")
+menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\ncolors\n")
 tune_dumps = screen.simulate(sim, "clock 12:00:00.50\nat 0.001\ntap F1\ntype 3\ntap Enter\n"
                              "at 20\ntones\n")
 farewell_dumps = screen.simulate(sim, "clock 12:00:00.50\nat 0.001\ntap F1\ntype 3\ntap Enter\n"
@@ -295,6 +296,154 @@ try:
         check(exact and count > 0,
               "each of the %d items starts on its exact sample at %d Hz" % (count, rate))
 
+    # --- Every screen size, with the keys of a keyboard and by touch.
+    browser.navigate(server.url)
+    wait_text(browser, r"VOKAR\.GAM")
+    browser.tap("F1")
+    wait_text(browser, r"please choose")
+
+    # Help takes the keys while open: a digit types nothing, Esc closes it
+    # and the game has the keys again. F6 leads from the game to the buttons.
+    browser.tap("F6")
+    on_button = browser.evaluate("document.activeElement.tagName")
+    while browser.evaluate("document.activeElement.id") not in ("help-button", "screen"):
+        browser.tap("Tab")
+    browser.tap("Enter")
+    opened = browser.evaluate("!document.getElementById('help').hidden")
+    browser.type("7")
+    time.sleep(0.3)
+    typed_in_help = "7" in wait_text(browser, r"please choose")[-1] or any(
+        re.search(r"\?\s*7", r) for r in wait_text(browser, r"please choose"))
+    browser.tap("Escape")
+    closed = browser.evaluate("document.getElementById('help').hidden && "
+                              "document.activeElement.id === 'screen'")
+    browser.type("7")
+    rows = wait_text(browser, r"\?\s*7", timeout=5) if closed else []
+    check(on_button == "BUTTON" and opened and not typed_in_help and closed and rows,
+          "F6 reaches the buttons, Help opens from them and keeps the keys, Esc closes it "
+          "and the game types again")
+    browser.tap("Backspace")
+
+    # Keys the game has no use for are left to the browser; the game's are not.
+    browser.evaluate("window.addEventListener('keydown', (e) => { window.lastKey = "
+                     "[e.code, e.defaultPrevented]; })")
+    kept = {}
+    for code, mods in (("Equal", 2), ("F12", 0), ("ArrowLeft", 1), ("KeyL", 2), ("F5", 0),
+                       ("Tab", 0)):
+        browser.tap(code, mods)
+        kept[code] = browser.evaluate("window.lastKey")[1]
+    check(kept == {"Equal": False, "F12": False, "ArrowLeft": False, "KeyL": False,
+                   "F5": True, "Tab": True},
+          "zoom, F12, Alt+Left and Ctrl+L go to the browser, F5 and Tab to the game (%s)" % kept)
+    browser.tap("Escape")  # the game's Tab typed blanks: an empty line again
+
+    menu_text = screen.screen_text(menu_dumps[0])
+    menu_colors, menu_palette = screen.colors_of(menu_dumps[1])
+    menu_frame = screen.render(menu_text, menu_colors, menu_palette, glyphs)
+    menu_cursor = screen.cursor_of(menu_dumps[0])
+
+    def fits(label, shot_name, frame=menu_frame, cursor=menu_cursor):
+        """The picture lies inside the viewport, and in the screenshot every
+        cell is the same block of device pixels, the glyphs' dots in one
+        pattern."""
+        view = browser.wait_for("(v => v.w > 0 && v)(window.vokarView)")
+        # Where the canvas is, plus where the picture is in it.
+        at = browser.evaluate("(r => [r.left, r.top])(document.getElementById('screen')"
+                              ".getBoundingClientRect())")
+        view["left"] += at[0]
+        view["top"] += at[1]
+        inner = browser.evaluate("[innerWidth, innerHeight]")
+        inside = (view["left"] >= 0 and view["top"] >= 0 and
+                  view["left"] + view["w"] / view["dpr"] <= inner[0] + 0.01 and
+                  view["top"] + view["h"] / view["dpr"] <= inner[1] + 0.01)
+        # The buttons and the keypad stay on screen and off the picture.
+        rects = browser.evaluate("""[...document.querySelectorAll('#bar button, #keypad button, #credit')]
+            .filter((b) => b.offsetParent).map((b) => { const r = b.getBoundingClientRect();
+            return [r.left, r.top, r.right, r.bottom]; })""")
+        pic = (view["left"], view["top"], view["left"] + view["w"] / view["dpr"],
+               view["top"] + view["h"] / view["dpr"])
+        clear = all(r[0] >= 0 and r[1] >= 0 and r[2] <= inner[0] + 0.01 and
+                    r[3] <= inner[1] + 0.01 and
+                    (r[2] <= pic[0] or r[0] >= pic[2] or r[3] <= pic[1] or r[1] >= pic[3])
+                    for r in rects)
+        png = browser.screenshot_png()
+        if args.shots:
+            os.makedirs(args.shots, exist_ok=True)
+            with open(os.path.join(args.shots, shot_name + ".png"), "wb") as f:
+                f.write(png)
+        differ, first = screen.picture_differences(png, view, frame, cursor)
+        check(inside and clear and not differ and view["w"] == 80 * view["cellW"] and
+              view["h"] == 25 * view["cellH"],
+              "%s: the picture (%d x %d device pixels, cells %d x %d) lies inside the viewport "
+              "beside %d buttons, every cell alike in the screenshot (%d pixels differ%s)"
+              % (label, view["w"], view["h"], view["cellW"], view["cellH"], len(rects), differ,
+                 "" if not first else ", the first at %d,%d" % first))
+
+    # (Chromium's emulation tells the page of a new pixel ratio only with a new
+    # size: each step changes both.)
+    for width, height, scale, phone in ((1280, 800, 1, False), (1920, 1080, 1, False),
+                                        (1280, 800, 2, False), (844, 390, 3, True)):
+        before = browser.evaluate("window.vokarView.w")
+        browser.emulate(width, height, scale, mobile=phone, touch=phone)
+        area = browser.wait_for("(v => v.w !== %d && v.dpr === %d && v)(window.vokarView)"
+                                % (before, scale))
+        frame_settles(browser)
+        fits("%d x %d at pixel ratio %d%s" % (width, height, scale, ", touch" if phone else ""),
+             "size-%dx%d-%d" % (width, height, scale))
+
+    # A phone held upright: a level-1 game by taps alone, title to farewell;
+    # what is on screen is in the accessibility tree as it shows.
+    browser.emulate(390, 844, 3, mobile=True, touch=True)
+    browser.navigate(server.url)
+
+    def ax_text():
+        nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+        return "\n".join(str(n.get("name", {}).get("value", "")) for n in nodes)
+
+    def tap_key(label):
+        box = browser.evaluate("""(() => { const b = [...document.querySelectorAll('#keypad button')]
+            .find((b) => b.textContent === %r); if (!b) return null;
+            const r = b.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];
+            })()""" % label)
+        if box is None:
+            raise AssertionError("no key %r on the keypad" % label)
+        browser.touch(box[0], box[1])
+
+    rows = wait_text(browser, r"VOKAR\.GAM")
+    title_line = next(r.strip() for r in rows if "VOKAR.GAM" in r)
+    heard = [title_line in ax_text()]
+    frame_settles(browser)
+    fits("390 x 844 at pixel ratio 3, touch", "size-390x844-3", want, None)
+    tap_key("F1")
+    wait_text(browser, r"please choose")
+    tap_key("1")
+    tap_key("Enter")
+    rows = wait_text(browser, r"^if you want to quit it", timeout=40)
+    dealt = [r.strip() for r in rows if re.match(r"^[ABCD]= \d+", r)]
+    tree = ax_text()
+    heard.append(len(dealt) == 4 and all(d in tree for d in dealt))
+    tap_key("0")
+    tap_key("Enter")
+    rows = wait_text(browser, r"ways to get it!", timeout=40)
+    result_line = next(r.strip() for r in rows if "ways to get it!" in r)
+    heard.append(result_line in ax_text())
+    wait_text(browser, r"^if you want to quit it", timeout=60)
+    tap_key("0")
+    tap_key("F10")
+    tap_key("Enter")
+    wait_text(browser, r"GOODBYE")
+    browser.wait_for("window.vokarStats.ended !== null", timeout=30)
+    stats = browser.evaluate("window.vokarStats")
+    check(stats["ended"] == 0 and stats["keysSeen"] > 0 and
+          stats["releasesSeen"] == stats["keysSeen"],
+          "by taps alone a level-1 game goes from the title to the farewell, every key "
+          "released (%d presses)" % stats["keysSeen"])
+    check(all(heard), "the accessibility tree holds the title (%r), the dealt numbers (%s) "
+          "and the results line (%r) while they show (%s)"
+          % (title_line, ", ".join(dealt), result_line, heard))
+    said = browser.evaluate("document.getElementById('said').textContent")
+    check("GOODBYE" in said, "the live region said the farewell (%r)" % said[-80:])
+
     # Installable, and quiet: the first visit's worker controls the page, and
     # the load logged no error (a missing favicon would).
     try:
@@ -315,8 +464,8 @@ try:
     # Opened as a file, where Chromium cannot run it: one line says how to serve it.
     browser.navigate("file://" + os.path.join(site, "index.html"))
     try:
-        said = browser.wait_for("!document.getElementById('notice').hidden && "
-                                "document.getElementById('notice').textContent", timeout=10)
+        said = browser.wait_for("(n => n && !n.hidden && n.textContent)"
+                                "(document.getElementById('notice'))", timeout=10)
     except TimeoutError:
         said = ""
     check("scripts/web.sh" in said, "opened as a file, the page says to serve it: %r" % said)

@@ -78,15 +78,38 @@ def render(text, colors, palette, glyphs):
 
 
 def read_canvas(browser):
-    """The page's 640 x 350 canvas as RGB bytes."""
+    """The page's picture read back as the 640 x 350 frame (RGB bytes). The
+    canvas is drawn at whole cells of cellW x cellH device pixels; inside a
+    cell, glyph dot g shows on the pixels j whose centre falls on it,
+    floor((2j + 1) * 8 / (2 cellW)) = g, and each dot is read at the first of
+    them. Raises where a dot has no pixel (cells smaller than the glyph)."""
     b64 = browser.evaluate("""(() => {
+        const v = window.vokarView;
         const c = document.getElementById('screen');
+        if (!v || !v.w || !c) return '';
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        function firsts(cell, dots) {
+          const at = new Array(dots).fill(-1);
+          for (let j = cell - 1; j >= 0; --j) at[Math.floor((2 * j + 1) * dots / (2 * cell))] = j;
+          return at;
+        }
+        const fx = firsts(v.cellW, 8), fy = firsts(v.cellH, 14);
+        if (fx.includes(-1) || fy.includes(-1)) return null;
         let s = '';
-        for (let i = 0; i < d.length; i += 4)
-          s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+        for (let y = 0; y < 350; ++y) {
+          const row = (v.y + (y / 14 | 0) * v.cellH + fy[y % 14]) * c.width + v.x;
+          for (let x = 0; x < 640; ++x) {
+            const i = (row + (x / 8 | 0) * v.cellW + fx[x % 8]) * 4;
+            s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+          }
+        }
         return btoa(s);
     })()""")
+    if b64 == "":
+        return None  # a page still loading
+    if b64 is None:
+        raise AssertionError("the picture's cells are smaller than a glyph: %s"
+                             % browser.evaluate("window.vokarView"))
     return base64.b64decode(b64)
 
 
@@ -146,3 +169,46 @@ def same_text(rows, want, cursor=None):
             if x != y and (r, c) != cursor:
                 return False
     return True
+
+
+def dot_map(cells, cell, dots):
+    """For each device pixel of `cells` cells of `cell` pixels, the frame
+    pixel it shows: one pattern for every cell, each pixel the dot its centre
+    falls on."""
+    return [c * dots + (2 * j + 1) * dots // (2 * cell) for c in range(cells) for j in range(cell)]
+
+
+def picture_differences(png, view, frame, skip_cell=None):
+    """Compares the picture in a screenshot (PNG bytes at device pixels) with
+    `frame` (640 x 350 RGB) drawn in whole cells of view['cellW'] x
+    view['cellH'] at view['x'], the top given by view['top'] in CSS pixels.
+    Returns the number of device pixels that differ and the first of them;
+    `skip_cell` (row, col) is left out (the input cursor's)."""
+    import io
+
+    from PIL import Image
+
+    shot = Image.open(io.BytesIO(png)).convert("RGB")
+    dpr = view["dpr"]
+    left, top = round(view["left"] * dpr), round(view["top"] * dpr)
+    w, h, cw, ch = view["w"], view["h"], view["cellW"], view["cellH"]
+    got = shot.crop((left, top, left + w, top + h)).tobytes()
+    xs, ys = dot_map(COLS, cw, GW), dot_map(ROWS, ch, GH)
+    rows = {}
+    differ, first = 0, None
+    for y in range(h):
+        sy = ys[y]
+        want = rows.get(sy)
+        if want is None:
+            src = frame[sy * W * 3:(sy + 1) * W * 3]
+            want = rows[sy] = b"".join(src[x * 3:x * 3 + 3] for x in xs)
+        line = got[y * w * 3:(y + 1) * w * 3]
+        if line == want:
+            continue
+        for x in range(w):
+            if line[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]:
+                if skip_cell and (y // ch, x // cw) == skip_cell:
+                    continue
+                differ += 1
+                first = first or (x, y)
+    return differ, first

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "frontends/web/DomKeys.h"
-#include "frontends/web/WebFrame.h"
 #include "frontends/web/WebGlyphs.h"
+#include "frontends/web/WebText.h"
 
 // The page's side lives in Module.page (page.js); these calls only hand
 // values over. Listeners there queue keys and never call into the program.
@@ -20,9 +20,17 @@ EM_JS(int, vokar_page_take_key, (char* buf, int size), {
   if (s === null) return -1;
   return stringToUTF8(s, buf, size);
 });
-EM_JS(void, vokar_page_present, (const std::uint8_t* rgba, int bytes), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + bytes));
+EM_JS(void, vokar_page_area, (int* size), {
+  const a = Module.page.area();
+  HEAP32[size >> 2] = a[0];
+  HEAP32[(size >> 2) + 1] = a[1];
 });
+EM_JS(void, vokar_page_present, (const std::uint8_t* rgba, const int* v), {
+  const i = v >> 2;
+  Module.page.present(HEAPU8.buffer, rgba, HEAP32[i], HEAP32[i + 1], HEAP32[i + 2], HEAP32[i + 3],
+                      HEAP32[i + 4], HEAP32[i + 5], HEAP32[i + 6], HEAP32[i + 7]);
+});
+EM_JS(void, vokar_page_text, (const char* text), { Module.page.text(UTF8ToString(text)); });
 EM_JS(void, vokar_page_tone, (int kind, double tick, int divisor, int ticks, int flags), {
   Module.page.tone(kind, tick, divisor, ticks, flags);
 });
@@ -104,14 +112,22 @@ std::optional<KeyEvent> WebMachine::nextEvent(Clocks deadline) {
 
 void WebMachine::present(bool force) {
   if (model_ == nullptr) return;
-  if (!force && shownOnce_ && model_->generation == shownGeneration_ &&
-      model_->gameMode == shownGameMode_)
-    return;
-  renderWebFrame(*model_, kWebGlyphs, rgba_);
-  vokar_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
-  shownGeneration_ = model_->generation;
-  shownGameMode_ = model_->gameMode;
-  shownOnce_ = true;
+  // The space the page has for the picture, in device pixels: a resize or a
+  // new pixel ratio redraws it.
+  int area[2] = {0, 0};
+  vokar_page_area(area);
+  if (model_->generation != textGeneration_ || !textOnce_) {
+    std::string text = screenText(*model_);
+    if (text != text_ || !textOnce_) vokar_page_text(text.c_str());
+    text_ = std::move(text);
+    textGeneration_ = model_->generation;
+    textOnce_ = true;
+  }
+  if (!picture_.update(*model_, kWebGlyphs, area[0], area[1], force)) return;
+  const Viewport& v = picture_.viewport();
+  const int shape[8] = {
+      v.w, v.h, v.x, v.y, v.cellW, v.cellH, picture_.dirtyFrom(), picture_.dirtyTo()};
+  vokar_page_present(picture_.rgba().data(), shape);
 }
 
 void WebMachine::bell() {

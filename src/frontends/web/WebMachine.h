@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "frontends/web/ToneItems.h"
+#include "frontends/web/WebPicture.h"
 #include "platform/Machine.h"
 
 namespace vokar {
@@ -44,10 +45,10 @@ class WebMachine : public Machine {
   void present(bool force = false);
 
   const ScreenModel* model_ = nullptr;
-  std::uint32_t shownGeneration_ = 0;
-  bool shownGameMode_ = false;
-  bool shownOnce_ = false;
-  std::vector<std::uint8_t> rgba_;
+  WebPicture picture_;
+  std::string text_;
+  std::uint32_t textGeneration_ = 0;
+  bool textOnce_ = false;
   ToneTicker* ticker_ = nullptr;
   ToneItems items_;
   Clocks lastYield_ = 0;

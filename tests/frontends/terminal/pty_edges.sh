@@ -11,16 +11,15 @@ VOKAR=${1:?usage: $0 PATH-TO-VOKAR}
 [ -x /usr/bin/python3 ] || { echo "python3 is missing: skipped"; exit 77; }
 /usr/bin/python3 -c "import pyte" 2>/dev/null || { echo "python3-pyte is missing: skipped"; exit 77; }
 command -v bash >/dev/null || { echo "bash is missing: skipped"; exit 77; }
-exec /usr/bin/python3 - "$VOKAR" "$(cd "$(dirname "$0")/../../support" && pwd)" <<'PY'
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+PYTHONPATH="$support${PYTHONPATH:+:$PYTHONPATH}" exec /usr/bin/python3 - "$VOKAR" <<'PY'
 import fcntl, os, signal, struct, sys, termios, time
 import pyte
+from ptyterminal import Checks, PtyTerminal
+from ptygame import DEVICE_ATTRIBUTES as DA
 
 vokar = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-from ptyterminal import Checks, PtyTerminal
-
 check = Checks()
-DA = b"\x1b[?62;22c"
 
 class Terminal(PtyTerminal):
     """The game on a pty whose output also goes to a pyte screen; the device
@@ -237,6 +236,5 @@ check(sh.shows("status=0"), "job control: the game ends with status 0")
 sh.run("rm -f /tmp/vokar-edges-$$.pid; exit", 0.5)
 sh.end(5)
 
-print("all passed" if check.failures == 0 else "%d failed" % check.failures)
-sys.exit(1 if check.failures else 0)
+check.exit()
 PY

@@ -8,6 +8,7 @@ vokar=$1
 check=$2
 font=$3
 
+xvfb_tools="python3"
 source "$(dirname "$0")/xvfblib.bash"
 conf=$XDG_CONFIG_HOME/vokar/vokar.conf
 state=$XDG_STATE_HOME/vokar/window
@@ -68,4 +69,33 @@ xdotool keydown alt key Return keyup alt
 geometry 1000 700 12 34
 quit
 grep -qx 'fullscreen = no' "$state" || fail "$state holds: $(cat "$state")"
+echo "== volume in the settings file, and --volume over it, as the disk audio driver records it"
+# peak_of NAME VOLUME_LINE [OPTION...]: NAME is set to the loudest sample of
+# a deal's first two seconds of tune, with VOLUME_LINE as the settings file
+peak_of() {
+  local name=$1
+  printf '%s\n' "$2" >"$conf"
+  shift 2
+  rm -f "$tmp/audio.raw"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$tmp/audio.raw start_game "$@"
+  xdotool key F1
+  await level "0.quit the game" 5
+  xdotool type 1
+  xdotool key Return
+  await dealt "D=" 5
+  sleep 2
+  quit
+  [ -s "$tmp/err" ] && fail "standard error: $(cat "$tmp/err")"
+  printf -v "$name" %s "$(python3 -c 'import array, sys
+data = open(sys.argv[1], "rb").read()
+print(max(map(abs, array.array("h", data[: len(data) // 2 * 2])), default=0))' "$tmp/audio.raw")"
+}
+peak_of quiet "volume = 10"
+peak_of loud "volume = 100"
+peak_of over "volume = 10" --volume 100
+echo "peaks: volume = 10: $quiet, volume = 100: $loud, volume = 10 with --volume 100: $over"
+[ "$loud" -gt 1000 ] || fail "volume = 100 played no tune (peak $loud)"
+[ $((quiet * 20)) -lt "$loud" ] || fail "volume = 10 is not quieter than volume = 100"
+[ $((over * 10)) -ge $((loud * 9)) ] && [ $((over * 9)) -le $((loud * 10)) ] ||
+  fail "--volume 100 over volume = 10 gave a peak of $over, not that of volume = 100"
 echo "PASS"

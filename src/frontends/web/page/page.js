@@ -9,22 +9,115 @@
   const endedText = document.getElementById('ended-text');
   const soundButton = document.getElementById('sound');
   const draw = canvas.getContext('2d', {alpha: false});
-  const picture = draw.createImageData(640, 350);
   const t0 = performance.now();
 
   const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null,
                  waits: 0, yields: 0, lastFrameMs: null, beeps: 0};
   window.vokarStats = stats;
 
-  // --- the picture: 4:3, as large as the window allows, pixels kept square-edged
-  function fit() {
-    // The strip below the picture holds the buttons.
-    const w = Math.min(window.innerWidth, (window.innerHeight - 30) * 4 / 3);
-    canvas.style.width = Math.floor(w) + 'px';
-    canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+  // --- the layout: the picture's space in device pixels, and the keypad and
+  // the buttons beside it (held sideways) or below it (upright). The program
+  // fits the picture into the space with whole cells and draws it one canvas
+  // pixel to a device pixel.
+  const keypad = document.getElementById('keypad');
+  const keypadButton = document.getElementById('keypad-button');
+  const bar = document.getElementById('bar');
+  const credit = document.getElementById('credit');
+  const hint = document.getElementById('hint');
+  const coarse = window.matchMedia('(pointer: coarse)');
+  let keypadChoice = null;  // the player's, from the Keypad button; null: by the device
+  let touched = false;
+  const space = {w: 0, h: 0, dpr: 1, topAligned: false};
+  const view = {w: 0, h: 0, x: 0, y: 0, cellW: 0, cellH: 0, left: 0, top: 0, dpr: 1};
+  window.vokarView = view;
+  function keypadShown() {
+    return keypadChoice !== null ? keypadChoice : coarse.matches || touched;
   }
-  window.addEventListener('resize', fit);
-  fit();
+  function layout() {
+    const W = window.innerWidth, H = window.innerHeight;
+    const dpr = window.devicePixelRatio || 1;
+    const pad = keypadShown();
+    const landscape = W > H;
+    document.body.classList.toggle('pad', pad);
+    document.body.classList.toggle('landscape', pad && landscape);
+    document.body.classList.toggle('portrait', pad && !landscape);
+    keypad.hidden = !pad;
+    keypadButton.setAttribute('aria-pressed', String(pad));
+    let w = W, h = H;
+    if (!pad) {
+      h = H - 36;  // the strip below holds the buttons
+    } else if (landscape) {
+      const side = Math.round(Math.min(Math.max(W * 0.36, 220), 380));
+      document.body.style.setProperty('--side', side + 'px');
+      w = W - side;
+      // The font's credit goes between the keypad and the buttons.
+      const barH = bar.offsetHeight;
+      keypad.style.bottom = (barH + credit.offsetHeight) + 'px';
+      credit.style.top = 'auto';
+      credit.style.bottom = barH + 'px';
+    } else {
+      const barH = bar.offsetHeight;
+      const padH = Math.round(Math.min(H * 0.5, 330));
+      keypad.style.bottom = barH + 'px';
+      keypad.style.height = padH + 'px';
+      h = H - barH - padH;
+      credit.style.top = 'auto';
+      credit.style.bottom = (barH + padH) + 'px';
+    }
+    if (!pad || landscape) keypad.style.height = '';
+    if (!pad) credit.style.top = credit.style.bottom = keypad.style.bottom = '';
+    const dw = Math.max(0, Math.floor(w * dpr)), dh = Math.max(0, Math.floor(h * dpr));
+    space.topAligned = pad && !landscape;
+    if (dw !== space.w || dh !== space.h || dpr !== space.dpr) {
+      space.w = dw;
+      space.h = dh;
+      space.dpr = dpr;
+      wake();  // the program redraws at the new size
+    }
+  }
+  // The canvas covers the picture's whole space from the page's top left
+  // corner, so that its pixels sit on device pixels at any ratio (a canvas
+  // placed at a fraction of a pixel is resampled); the picture is drawn into
+  // it at its place, on black.
+  function place(x, y, w, h, cellW, cellH) {
+    const dpr = space.dpr;
+    if (canvas.width !== space.w || canvas.height !== space.h) {
+      canvas.width = space.w;
+      canvas.height = space.h;
+      canvas.style.width = space.w / dpr + 'px';
+      canvas.style.height = space.h / dpr + 'px';
+    }
+    Object.assign(view, {w, h, x, y, cellW, cellH, dpr, left: x / dpr, top: y / dpr});
+    // Cells smaller than a glyph's 8 x 14 dots lose some of them.
+    const small = w > 0 && (cellW < 8 || cellH < 14);
+    hint.hidden = !small;
+    if (small) hint.style.top = (view.top + h / dpr) + 'px';
+  }
+  window.addEventListener('resize', layout);
+  // A new pixel ratio (zoom, another monitor) fires no resize everywhere:
+  // the media query of the ratio changes, and the body's size in device pixels.
+  function watchRatio() {
+    const q = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    q.addEventListener('change', () => { layout(); watchRatio(); }, {once: true});
+  }
+  watchRatio();
+  try {
+    new ResizeObserver(() => layout()).observe(document.body, {box: 'device-pixel-content-box'});
+  } catch (e) {
+    // Not everywhere: the media query alone.
+  }
+  coarse.addEventListener('change', layout);
+  keypadButton.addEventListener('click', () => {
+    keypadChoice = !keypadShown();
+    layout();
+    backToGame();
+  });
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch' && !touched) {
+      touched = true;
+      layout();
+    }
+  }, true);
 
   // --- waits: a timer in a worker, which a background tab does not slow down
   let waiter = null;
@@ -62,20 +155,55 @@
     queueKey(press, e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey,
              e.getModifierState && e.getModifierState('AltGraph'));
   }
-  // Keys the browser would take for itself (help, find, reload, caret
-  // browsing, menus, full screen) go to the game instead.
-  function keep(e) {
-    if (e.metaKey) return false;
-    // The volume control, once it has the focus, takes its own keys.
-    if (e.target === volumeInput) return false;
-    return true;
+  // Keys the game has no use for stay the browser's: zoom, full screen, the
+  // developer tools, back and forward, the address bar, and the OS key.
+  function forBrowser(e) {
+    if (e.metaKey || e.code === 'F11' || e.code === 'F12') return true;
+    if (e.altKey && !e.ctrlKey && (e.code === 'ArrowLeft' || e.code === 'ArrowRight')) return true;
+    if (e.ctrlKey && !e.altKey) {
+      if (['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0', 'KeyL']
+              .includes(e.code))
+        return true;
+      if (e.shiftKey && (e.code === 'KeyI' || e.code === 'KeyJ')) return true;
+    }
+    return false;
+  }
+  // Where the keys go: to the game while the picture (or nothing) has the
+  // focus; Help takes them while it is open; the buttons while one of them
+  // has the focus (F6 moves there, Esc comes back).
+  const help = document.getElementById('help');
+  const helpButton = document.getElementById('help-button');
+  function gameHasKeys() {
+    const f = document.activeElement;
+    return help.hidden && (!f || f === document.body || f === canvas);
+  }
+  function backToGame() {
+    canvas.focus({preventScroll: true});
+  }
+  function toButtons() {
+    bar.querySelector('button:not([disabled])').focus();
   }
   // The keys held in this game: the release of the key that started it, or
   // of one held across the end, is not the game's.
   const down = new Set();
   window.addEventListener('keydown', (e) => {
-    if (!keep(e)) return;
+    if (!help.hidden) {
+      helpKey(e);
+      return;
+    }
+    if (!gameHasKeys()) {
+      if (e.code === 'Escape' || e.code === 'F6') {
+        e.preventDefault();
+        backToGame();
+      }
+      return;
+    }
+    if (forBrowser(e)) return;
     e.preventDefault();
+    if (e.code === 'F6') {
+      toButtons();
+      return;
+    }
     audio.gesture();
     if (playing) {
       down.add(e.code);
@@ -84,14 +212,17 @@
       playAgain();
     }
   });
+  // A key the game saw go down is let go in the game, wherever the focus is
+  // by then.
   window.addEventListener('keyup', (e) => {
-    if (!keep(e)) return;
-    e.preventDefault();
-    if (playing && down.delete(e.code)) fromEvent(e, false);
+    if (playing && down.delete(e.code)) {
+      e.preventDefault();
+      fromEvent(e, false);
+    }
   });
   canvas.addEventListener('pointerdown', () => {
     audio.gesture();
-    canvas.focus();
+    backToGame();
     if (!playing) playAgain();
   });
   ended.addEventListener('click', () => { audio.gesture(); playAgain(); });
@@ -105,18 +236,149 @@
     if (ctrl) queueKey(false, 'ControlLeft', 'Control', false, false, false, false);
   }
   function button(id, action) {
-    document.getElementById(id).addEventListener('click', (e) => {
+    document.getElementById(id).addEventListener('click', () => {
       audio.gesture();
       action();
-      e.currentTarget.blur();
+      backToGame();
     });
   }
   button('break', () => tap('Pause', 'Cancel', true));
   button('pause', () => tap('Pause', 'Pause', false));
-  button('help-button', () => {
-    const h = document.getElementById('help');
-    h.hidden = !h.hidden;
+
+  // --- Help: a dialog that keeps the keys while open
+  function openHelp() {
+    help.hidden = false;
+    helpButton.setAttribute('aria-expanded', 'true');
+    document.getElementById('help-close').focus({preventScroll: true});
+  }
+  function closeHelp() {
+    help.hidden = true;
+    helpButton.setAttribute('aria-expanded', 'false');
+    backToGame();
+  }
+  function helpKey(e) {
+    if (e.code === 'Escape') {
+      e.preventDefault();
+      closeHelp();
+    } else if (e.code === 'Tab') {
+      // Tab goes round the dialog's own links and buttons.
+      const stops = [...help.querySelectorAll('a[href], button')];
+      const at = stops.indexOf(document.activeElement);
+      e.preventDefault();
+      stops[(at + (e.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
+    }
+  }
+  helpButton.addEventListener('click', () => {
+    audio.gesture();
+    if (help.hidden) openHelp(); else closeHelp();
   });
+  document.getElementById('help-close').addEventListener('click', closeHelp);
+
+  // --- the keypad, for touch: each key goes down with the finger and up with
+  // it, as the keyboard's do (E with Shift, as typed).
+  const PAD = [
+    ['F1', 'F1', 'F1'], ['F10', 'F10', 'F10'], ['Insert', 'Insert', 'Ins'],
+    ['Escape', 'Escape', 'Esc'], ['Backspace', 'Backspace', '\u232b', 'Backspace'],
+    ['Digit7', '7', '7'], ['Digit8', '8', '8'], ['Digit9', '9', '9'], ['Minus', '-', '\u2212', 'minus'],
+    ['ArrowLeft', 'ArrowLeft', '\u2190', 'Left'],
+    ['Digit4', '4', '4'], ['Digit5', '5', '5'], ['Digit6', '6', '6'], ['Period', '.', '.', 'point'],
+    ['ArrowRight', 'ArrowRight', '\u2192', 'Right'],
+    ['Digit1', '1', '1'], ['Digit2', '2', '2'], ['Digit3', '3', '3'], ['KeyE', 'E', 'E'],
+    ['Enter', 'Enter', 'Enter', null, 'enter'], ['Digit0', '0', '0', null, 'zero'],
+  ];
+  function padKey(k, press) {
+    const shift = k.key === 'E';
+    if (shift && press) queueKey(true, 'ShiftLeft', 'Shift', true, false, false, false);
+    queueKey(press, k.code, k.key, shift, false, false, false);
+    if (shift && !press) queueKey(false, 'ShiftLeft', 'Shift', false, false, false, false);
+  }
+  for (const [code, key, label, name, cls] of PAD) {
+    const b = document.createElement('button');
+    b.textContent = label;
+    if (name) b.setAttribute('aria-label', name);
+    if (cls) b.className = cls;
+    const k = {code, key};
+    let held = null;  // the pointer holding the key down
+    const lift = (e) => {
+      if (held !== e.pointerId) return;
+      held = null;
+      b.classList.remove('down');
+      if (playing) padKey(k, false);
+    };
+    b.addEventListener('pointerdown', (e) => {
+      // The focus stays where it was; no text is selected, nothing zooms.
+      e.preventDefault();
+      audio.gesture();
+      if (!playing) {
+        playAgain();
+        return;
+      }
+      if (held !== null) return;
+      held = e.pointerId;
+      b.setPointerCapture(e.pointerId);
+      b.classList.add('down');
+      padKey(k, true);
+    });
+    b.addEventListener('pointerup', lift);
+    b.addEventListener('pointercancel', lift);
+    b.addEventListener('lostpointercapture', lift);
+    // Pressed without a pointer (a screen reader's activation, Enter on the
+    // focused key): the whole key stroke at once.
+    b.addEventListener('click', (e) => {
+      if (e.detail !== 0) return;
+      audio.gesture();
+      if (!playing) {
+        playAgain();
+        return;
+      }
+      padKey(k, true);
+      padKey(k, false);
+    });
+    keypad.appendChild(b);
+  }
+
+  // --- the screen as text, for screen readers: the 25 rows on demand, and a
+  // live region that says what the game wrote since it last spoke, once the
+  // screen has been still a moment (or every so often while it keeps
+  // changing), so that neither each typed digit nor a fast search floods it.
+  const screenText = document.getElementById('screen-text');
+  const said = document.getElementById('said');
+  const BLANK_SCREEN = new Array(25).fill('');
+  let shownRows = BLANK_SCREEN, saidRows = BLANK_SCREEN;
+  let sayTimer = null, sayFirst = 0;
+  const SAY_QUIET_MS = 300, SAY_AT_MOST_MS = 1500, SAY_LINES = 10;
+  function newLines(before, now) {
+    // Printing at the bottom scrolls: the lines that came in below.
+    for (let k = 1; k < 25; ++k) {
+      let moved = true, seen = false;
+      for (let i = 0; i + k < 25 && moved; ++i) {
+        moved = now[i] === before[i + k];
+        seen = seen || now[i].trim() !== '';
+      }
+      if (moved && seen) return now.slice(25 - k);
+    }
+    return now.filter((row, i) => row !== before[i]);
+  }
+  function say() {
+    clearTimeout(sayTimer);
+    sayTimer = null;
+    sayFirst = 0;
+    let lines = newLines(saidRows, shownRows).map((l) => l.trim()).filter((l) => l !== '');
+    saidRows = shownRows;
+    if (!lines.length) return;
+    if (lines.length > SAY_LINES) lines = lines.slice(lines.length - SAY_LINES);
+    said.textContent = lines.join('\n');
+  }
+  function screenChanged(text) {
+    screenText.textContent = text;
+    const rows = text.split('\n');
+    while (rows.length < 25) rows.push('');
+    shownRows = rows;
+    const now = performance.now();
+    if (!sayFirst) sayFirst = now;
+    clearTimeout(sayTimer);
+    sayTimer = now - sayFirst >= SAY_AT_MOST_MS ? (say(), null) : setTimeout(say, SAY_QUIET_MS);
+  }
 
   // --- sound: starts with the first key or click, as browsers require. The
   // context sleeps while nothing sounds; anything that sounds wakes it, and
@@ -312,14 +574,20 @@
           Math.floor(d.getMilliseconds() / 10);
     },
     takeKey() { return keys.length ? keys.shift() : null; },
-    present(bytes) {
-      picture.data.set(bytes);
-      draw.putImageData(picture, 0, 0);
+    area() { return [space.w, space.h]; },
+    // The picture, `w` x `h` RGBA in the program's memory at `ptr`; rows
+    // [y0, y1) are new.
+    present(buffer, ptr, w, h, x, y, cellW, cellH, y0, y1) {
+      const top = space.topAligned ? 0 : y;
+      place(x, top, w, h, cellW, cellH);
+      if (w === 0 || y1 <= y0) return;
+      const bytes = new Uint8ClampedArray(buffer, ptr, w * h * 4);
+      draw.putImageData(new ImageData(bytes, w, h), x, top, 0, y0, w, y1 - y0);
       stats.frames++;
       stats.lastFrameMs = performance.now();
       audio.framed(stats.lastFrameMs);
       if (stats.firstFrameMs === null) {
-        for (let i = 0; i < bytes.length; i += 4) {
+        for (let i = y0 * w * 4; i < y1 * w * 4; i += 4) {
           if (bytes[i] | bytes[i + 1] | bytes[i + 2]) {
             stats.firstFrameMs = performance.now();
             break;
@@ -327,6 +595,7 @@
         }
       }
     },
+    text(s) { screenChanged(s); },
     wait(ms) {
       stats.waits++;
       return new Promise((resolve) => {
@@ -367,7 +636,7 @@
     ended.hidden = true;
     keys.length = 0;
     down.clear();
-    canvas.focus();
+    if (help.hidden) backToGame();
     module.ccall('vokar_play', 'number', [], [], {async: true}).then((status) => {
       playing = false;
       stats.ended = status;
@@ -382,6 +651,8 @@
       ended.hidden = false;
     });
   }
+  layout();
+
   // --- loading: a page that cannot start says why, in one line
   const notice = document.getElementById('notice');
   function cannotStart(why) {
