@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-pc
   xvfb xdotool x11-utils x11-xkb-utils imagemagick tmux openbox pulseaudio pulseaudio-utils
-  libncurses-dev ncurses-term xterm rxvt-unicode kitty python3-pyte
+  libncurses-dev ncurses-term xterm rxvt-unicode kitty stterm mlterm fonts-dejavu-core python3-pyte
   clang libclang-rt-14-dev clang-format clang-tidy python3
   dpkg-dev file lintian appstream man-db zlib1g-dev
 )

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The game's keys typed into real terminal emulators under Xvfb (xterm,
-# rxvt-unicode, kitty and alacritty with software GL, foot in weston, where
-# installed and they start), decoded as the game decodes them; then a short game in
-# each, ended from the menu with the terminal as before, cursor style too.
+# rxvt-unicode, kitty and alacritty with software GL, st, mlterm, foot in
+# weston, where installed and they start), decoded as the game decodes them;
+# then a short game in each, ended from the menu with the terminal as before,
+# cursor style and cursor position too. Every emulator gets its size in cells
+# and its font by name, and a home of its own: nothing the machine's fonts,
+# settings or an emulator's remembered window size say decides the size.
 # Prints the bytes each terminal sent per key. 77 (skipped) where Xvfb,
 # xdotool or every emulator is missing.
 #   xvfb_keys.sh PATH-TO-VOKAR PATH-TO-KEY-PROBE
@@ -20,7 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+# A home, settings and cache of the test's own for every emulator.
+mkdir -p "$WORK/home" "$WORK/config" "$WORK/cache"
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache
+FONT="DejaVu Sans Mono"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
 pids+=("$!")
 for ((i = 0; i < 50; i++)); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$WORK/display")
@@ -31,17 +38,24 @@ launch() {
   local name=$1
   shift
   case $name in
-    xterm) xterm -T VOKAR-TEST -geometry 100x30 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
-    urxvt) urxvt -title VOKAR-TEST -geometry 100x30 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
-    kitty) LIBGL_ALWAYS_SOFTWARE=1 kitty --title VOKAR-TEST -o initial_window_width=100c \
-      -o initial_window_height=30c "$@" >"$WORK/$name.log" 2>&1 & ;;
-    alacritty) LIBGL_ALWAYS_SOFTWARE=1 alacritty --title VOKAR-TEST -o window.dimensions.columns=100 \
-      -o window.dimensions.lines=30 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
+    xterm) xterm -T VOKAR-TEST -geometry 100x30 -fa "$FONT" -fs 10 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
+    urxvt) urxvt -title VOKAR-TEST -geometry 100x30 -fn "xft:$FONT:pixelsize=14" -e "$@" \
+      >"$WORK/$name.log" 2>&1 & ;;
+    # kitty remembers the size of its last window unless told not to.
+    kitty) LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE --title VOKAR-TEST \
+      -o remember_window_size=no -o initial_window_width=100c -o initial_window_height=30c \
+      -o font_family="$FONT" -o font_size=10 "$@" >"$WORK/$name.log" 2>&1 & ;;
+    alacritty) LIBGL_ALWAYS_SOFTWARE=1 alacritty --config-file /dev/null --title VOKAR-TEST \
+      -o window.dimensions.columns=100 -o window.dimensions.lines=30 \
+      -o "font.normal.family=$FONT" -o font.size=10 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
+    st) st -t VOKAR-TEST -g 100x30 -f "$FONT:pixelsize=14" -e "$@" >"$WORK/$name.log" 2>&1 & ;;
+    mlterm) mlterm -T VOKAR-TEST -g 100x30 --deffont "$FONT" -w 14 -e "$@" >"$WORK/$name.log" 2>&1 & ;;
     foot)
       # A Wayland terminal: in weston's window on the X display.
       win=""
       start_weston || return 0
-      WAYLAND_DISPLAY=$WESTON foot -W 100x30 "$@" >"$WORK/$name.log" 2>&1 &
+      WAYLAND_DISPLAY=$WESTON foot --config=/dev/null -W 100x30 -f "$FONT:size=10" "$@" \
+        >"$WORK/$name.log" 2>&1 &
       pids+=("$!")
       win=$weston_win
       sleep 1.5
@@ -53,6 +67,17 @@ launch() {
   for ((i = 0; i < 100; i++)); do
     win=$(xdotool search --name '^VOKAR-TEST$' 2>/dev/null | head -1 || true)
     [ -n "$win" ] && break
+    sleep 0.1
+  done
+}
+
+# Ends the emulator launched last and waits until its window is gone, so
+# that the next one's window is not taken for it.
+close_window() {
+  kill "${pids[-1]}" 2>/dev/null || true
+  [ -n "$weston_win" ] && [ "$win" = "$weston_win" ] && { sleep 0.3; return 0; }
+  for ((i = 0; i < 50; i++)); do
+    xdotool search --name '^VOKAR-TEST$' >/dev/null 2>&1 || break
     sleep 0.1
   done
 }
@@ -84,7 +109,7 @@ keys=(
   "Home|Home" "End|End" "ctrl Home|Ctrl+Home" "ctrl End|Ctrl+End" "Insert|Ins" "Delete|Del"
   "Prior|PgUp" "Next|PgDn" "ctrl Next|Ctrl+PgDn" "BackSpace|Backspace" "Tab|Tab"
   "shift Tab|Shift+Tab" "Return|Enter" "Escape|Esc" "ctrl c|Ctrl+Char3" "5|Char53"
-  "minus|Char45" "e|Char101"
+  "minus|Char45" "e|Char101" "alt x|Alt+Key120" "alt F10|Alt+F10"
 )
 
 type_key() {
@@ -101,7 +126,7 @@ started=()
 # xterm, rxvt-unicode and kitty decide the test; alacritty and foot, whose
 # start under Xvfb and weston is slower and less steady on a loaded machine,
 # are reported only.
-strict=" xterm urxvt kitty "
+strict=" xterm urxvt kitty st mlterm "
 count_failure() {
   if [[ $strict == *" $1 "* ]]; then
     failures=$((failures + 1))
@@ -111,7 +136,7 @@ count_failure() {
 }
 table=$WORK/table
 : >"$table"
-for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty alacritty foot}; do
+for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty st mlterm alacritty foot}; do
   command -v "$emu" >/dev/null 2>&1 || { echo "$emu: not installed"; continue; }
   out=$WORK/$emu.keys
   rm -f "$out"
@@ -126,7 +151,8 @@ for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty alacritty foot}; do
   sleep 1.5
   for k in "${keys[@]}"; do
     type_key "$win" "${k%%|*}"
-    sleep 0.15
+    # Keys that share a read are told apart below; the pause keeps most apart.
+    sleep 0.06
     # A lone Esc is taken only after its delay of silence.
     [ "${k#*|}" = Esc ] && sleep 0.4
   done
@@ -136,6 +162,8 @@ for emu in ${VOKAR_EMULATORS:-xterm urxvt kitty alacritty foot}; do
   /usr/bin/python3 - "$emu" "$out" "$table" "${keys[@]}" <<'PY' || count_failure "$emu"
 import sys
 emu, path, table, specs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+# What an emulator cannot tell apart: st sends Home's bytes for Ctrl+Home.
+same_as = {"st": {"Ctrl+Home": "Home"}}.get(emu, {})
 lines = []
 for line in open(path).read().splitlines():
     hexes, _, keys = line.partition("\t")
@@ -151,7 +179,7 @@ rows = []
 for i, spec in enumerate(specs):
     xkey, want = spec.split("|")
     got_hex, got = lines[i] if i < len(lines) else ("", "(nothing)")
-    ok = got == want
+    ok = got == same_as.get(want, want)
     bad += not ok
     shown = "".join("ESC " if got_hex[j:j+2] == "1b" else (chr(int(got_hex[j:j+2], 16)) if 0x20 < int(got_hex[j:j+2], 16) < 0x7f else "\\x" + got_hex[j:j+2]) for j in range(0, len(got_hex), 2))
     rows.append("%s\t%s\t%s\t%s" % (emu, want, shown.strip(), "ok" if ok else "decoded as " + got))
@@ -160,30 +188,33 @@ with open(table, "a") as f:
     f.write("\n".join(rows) + "\n")
 sys.exit(1 if bad else 0)
 PY
-  kill "${pids[-1]}" 2>/dev/null || true
-  sleep 0.3
+  close_window
 done
 
 # A short game in each emulator that started: the title, F1, level 0,
-# status 0, the modes as before, and the cursor style the user had set
-# (a blinking bar) still in force where the terminal can be asked for it.
+# status 0, the modes as before, the cursor style the user had set (a
+# blinking bar) still in force where the terminal can be asked for it, and
+# the shell's cursor on the row where it was (st once took the game's kitty
+# query for "restore cursor" and sent it to the top).
 cat >"$WORK/style.py" <<'PY'
-import os, select, sys, termios, tty
+import os, re, select, sys, termios, tty
 old = termios.tcgetattr(0)
 tty.setraw(0)
-os.write(1, b"\x1bP$q q\x1b\\\x1b[c")
+os.write(1, b"\x1bP$q q\x1b\\\x1b[6n\x1b[c")
 buf = b""
 while select.select([0], [], [], 1)[0]:
     buf += os.read(0, 256)
     if buf.endswith(b"c"):
         break
 termios.tcsetattr(0, termios.TCSANOW, old)
-answer = buf.split(b"\x1b[?")[0]
+position = re.search(rb"\x1b\[([0-9]+);([0-9]+)R", buf)
+answer = re.sub(rb"\x1b\[[0-9]+;[0-9]+R", b"", buf).split(b"\x1b[?")[0]
 open(sys.argv[1], "wb").write(answer)
+open(sys.argv[1] + ".row", "w").write(position.group(1).decode() if position else "none")
 PY
 for emu in "${started[@]}"; do
   rm -f "$WORK/status" "$WORK/stty.after" "$WORK/style.before" "$WORK/style.after"
-  launch "$emu" sh -c "sleep 1; printf '\033[5 q'; stty -a > $WORK/stty.before; /usr/bin/python3 $WORK/style.py $WORK/style.before; $VOKAR --terminal --mute 2>$WORK/err; echo \$? > $WORK/status; /usr/bin/python3 $WORK/style.py $WORK/style.after; stty -a > $WORK/stty.after; sleep 30"
+  launch "$emu" sh -c "sleep 1; printf 'one\ntwo\nthree\n\033[5 q'; stty -a > $WORK/stty.before; /usr/bin/python3 $WORK/style.py $WORK/style.before; $VOKAR --terminal --mute 2>$WORK/err; echo \$? > $WORK/status; /usr/bin/python3 $WORK/style.py $WORK/style.after; stty -a > $WORK/stty.after; sleep 30"
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   sleep 2
   xdotool key F1
@@ -207,8 +238,15 @@ for emu in "${started[@]}"; do
     echo "FAIL: $emu: the cursor style was '$before', is '$after'"
     count_failure "$emu"
   fi
-  kill "${pids[-1]}" 2>/dev/null || true
-  sleep 0.3
+  before=$(cat "$WORK/style.before.row" 2>/dev/null || echo none)
+  after=$(cat "$WORK/style.after.row" 2>/dev/null || echo none)
+  if [ "$before" = "$after" ] && [ "$before" != none ] && [ "$before" != 1 ]; then
+    echo "ok: $emu: the shell's cursor on row $after, as before the game"
+  else
+    echo "FAIL: $emu: the shell's cursor was on row $before, is on row $after"
+    count_failure "$emu"
+  fi
+  close_window
 done
 
 echo "the bytes each terminal sent:"

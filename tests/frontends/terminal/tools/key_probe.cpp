@@ -1,7 +1,8 @@
-// Run inside a terminal emulator: takes the terminal raw, decodes what it
-// sends as the game would (the dialect from TERM) and writes, per read, the
-// bytes in hex and the keys pressed, to the file named on the command line.
-// Ctrl+D ends it.
+// Run inside a terminal emulator: takes the terminal raw, asks for Alt as
+// Esc before the key as the game does, decodes what it sends as the game
+// would (the dialect from TERM) and writes, per read, the bytes in hex and
+// the keys pressed, to the file named on the command line; a character key
+// that types nothing is named by its key ("Alt+Key120"). Ctrl+D ends it.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,7 +33,11 @@ std::string keyName(const KeyEvent& e) {
   if (e.keypad) s += "KP_";
   if (e.key == Key::Char) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "Char%d", e.ch);
+    if (e.ch != 0) {
+      std::snprintf(buf, sizeof buf, "Char%d", e.ch);
+    } else {
+      std::snprintf(buf, sizeof buf, "Key%d", e.base);
+    }
     return s + buf;
   }
   return s + kNames[static_cast<int>(e.key)];
@@ -57,19 +62,25 @@ int main(int argc, char** argv) {
   ::cfmakeraw(&raw);
   ::tcsetattr(0, TCSANOW, &raw);
   vokar::KeyDecoder decoder(vokar::keyDialectOf(std::getenv("TERM")));
-  std::printf("key probe ready\r\n");
+  std::printf("\x1b[?1036hkey probe ready\r\n");
   std::fflush(stdout);
   bool done = false;
+  // What the decoder held and resolved once its wait was over belongs to the
+  // read before.
+  auto flushLate = [&] {
+    vokar::DecodedInput late;
+    decoder.flush(now(), late);
+    for (const KeyEvent& e : late.keys)
+      if (e.press) std::fprintf(out, "\t(late) %s\n", keyName(e).c_str());
+    std::fflush(out);
+  };
   while (!done) {
     pollfd p{0, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) {
-      vokar::DecodedInput late;
-      decoder.flush(now(), late);
-      for (const KeyEvent& e : late.keys)
-        if (e.press) std::fprintf(out, "\t(late) %s\n", keyName(e).c_str());
-      std::fflush(out);
+    if (::poll(&p, 1, 10) <= 0) {
+      flushLate();
       continue;
     }
+    flushLate();
     unsigned char buf[256];
     const ssize_t r = ::read(0, buf, sizeof buf);
     if (r <= 0) break;
@@ -89,6 +100,8 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%s\t%s\n", hex.c_str(), keys.c_str());
     std::fflush(out);
   }
+  std::printf("\x1b[?1036l");
+  std::fflush(stdout);
   ::tcsetattr(0, TCSANOW, &saved);
   std::fclose(out);
   return 0;
