@@ -111,7 +111,7 @@ const std::array kOptions = {
                  o.fullscreenSet = true;
                }},
     OptionInfo{"--record", "", "FILE", 1, OptionGroup::Play,
-               "write the session to FILE as a script that --script replays",
+               "record the session in FILE, a script to replay",
                "Write the session to FILE as it is played, as a script that --script replays "
                "to the same screens, deals and end.",
                [](Options& o, std::span<const std::string> v) {
@@ -166,16 +166,32 @@ const std::array kExitStatuses = {
                    "number)."},
 };
 
-constexpr std::string_view kKeys =
-    "Keys:\n"
-    "  F1                skip the title screen, straight to the level menu\n"
-    "  F10               leave the game for the farewell screen\n"
-    "  0-9 . - + Enter   type a number; at the claim, -1 quits the game\n"
-    "  Left Right Home End Ctrl+Left Ctrl+Right  move in the line\n"
-    "  Backspace Del Esc Ctrl+End Ins Tab         edit the line\n"
-    "  Ctrl+C, Ctrl+Break at a prompt             stop the program\n"
-    "  Pause, Ctrl+Num Lock                       pause until the next key\n"
-    "  Ctrl+Print Screen                          printer echo on or off\n";
+// The keys, for the help and the manual page alike.
+struct KeyInfo {
+  std::string_view keys;
+  std::string_view summary;  // --help's line
+  std::string_view help;     // the manual page's paragraph
+};
+
+constexpr std::array kKeys = {
+    KeyInfo{"F1", "skip the title screen, straight to the level menu",
+            "On the title screen: straight to the level menu."},
+    KeyInfo{"F10", "leave the game for the farewell screen",
+            "Leave the game for the farewell screen, at any time."},
+    KeyInfo{"0-9 . - + Enter", "type a number; at the claim, -1 quits the game",
+            "Type a number; at the claim, -1 ends the game with the verdict."},
+    KeyInfo{"Left Right Home End Ctrl+Left Ctrl+Right", "move in the line",
+            "Move in the line being typed (Ctrl+Left and Ctrl+Right by words)."},
+    KeyInfo{"Backspace Del Esc Ctrl+End Ins Tab", "edit the line",
+            "Edit the line: Esc clears it, Ctrl+End deletes to its end, Ins switches insert "
+            "mode."},
+    KeyInfo{"Ctrl+C, Ctrl+Break", "at a prompt: stop the program",
+            "At a prompt: stop the program."},
+    KeyInfo{"Pause, Ctrl+Num Lock", "pause until the next key", "Pause until the next key."},
+    KeyInfo{"Ctrl+Print Screen", "printer echo on or off", "Printer echo on or off."},
+    KeyInfo{"Alt+Enter", "in the window: full screen on or off",
+            "In the window: full screen on or off. This key never reaches the game."},
+};
 
 const OptionInfo* findOption(std::string_view name) {
   for (const OptionInfo& info : kOptions)
@@ -200,20 +216,27 @@ std::string usageLine() {
     where += info.name;
     if (!info.argument.empty()) where.append(" ").append(info.argument);
   }
-  return "usage: vokar [" + where + "] [options]\n";
+  // The options go on a line of their own where the places leave no room.
+  const std::string usage = "usage: vokar [" + where + "]";
+  return usage + (usage.size() + 10 <= 79 ? " [options]\n" : "\n             [options]\n");
 }
 
-// One option or status per entry: its form in a column of 18, its summary
-// beside it, the summary's further lines under the first.
+// One option, key or status per entry: its form in a column of 18, its
+// summary beside it, the summary's further lines under the first. Where the
+// form leaves no room in the column, it stands alone on its line, or with
+// `ownLine` false, one blank before its summary.
 void appendListed(std::string& out, std::string_view indent, std::string_view form,
-                  std::string_view summary) {
+                  std::string_view summary, bool ownLine = false) {
   constexpr std::size_t kColumn = 18;
+  const bool fits = form.size() + 2 <= kColumn;
   std::string left(indent);
   left += form;
-  if (form.size() + 1 > kColumn)
-    left += ' ';
-  else
-    left.append(kColumn - form.size(), ' ');
+  if (!fits && ownLine) {
+    out += left + "\n";
+    left = std::string(indent.size() + kColumn, ' ');
+  } else {
+    left.append(fits ? kColumn - form.size() : 1, ' ');
+  }
   for (std::size_t start = 0; start <= summary.size();) {
     const std::size_t end = std::min(summary.find('\n', start), summary.size());
     out += start == 0 ? left : std::string(indent.size() + kColumn, ' ');
@@ -311,7 +334,8 @@ std::string helpText() {
   appendGroup(out, "  ", OptionGroup::Play);
   appendGroup(out, "  ", OptionGroup::Program);
   out += "\n";
-  out += kKeys;
+  out += "Keys:\n";
+  for (const KeyInfo& key : kKeys) appendListed(out, "  ", key.keys, key.summary, true);
   out += '\n';
   out += settingsHelp();
   out += "\nExit status:\n";
@@ -367,6 +391,13 @@ std::string manualOptions() {
   return out;
 }
 
+std::string manualKeys() {
+  std::string out;
+  for (const KeyInfo& key : kKeys)
+    out += ".TP\n.B " + roff(key.keys) + "\n" + roff(key.help) + "\n";
+  return out;
+}
+
 std::string manualExitStatus() {
   std::string out;
   for (const ExitStatusInfo& status : kExitStatuses)
@@ -375,7 +406,13 @@ std::string manualExitStatus() {
 }
 
 std::string readmeSynopsis() {
-  std::string out = "    " + usageLine();
+  std::string out;
+  const std::string usage = usageLine();
+  for (std::size_t start = 0; start < usage.size();) {
+    const std::size_t end = usage.find('\n', start) + 1;
+    out.append("    ").append(usage, start, end - start);
+    start = end;
+  }
   out += "\n";
   appendGroup(out, "    ", OptionGroup::Where);
   appendGroup(out, "    ", OptionGroup::Play);

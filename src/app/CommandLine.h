@@ -71,9 +71,10 @@ std::optional<int> parseWhole(std::string_view s, int lo, int hi);
 
 std::string helpText();
 std::string versionText();
-// The manual page's SYNOPSIS, OPTIONS and EXIT STATUS sections, in roff.
+// The manual page's SYNOPSIS, OPTIONS, KEYS and EXIT STATUS sections, in roff.
 std::string manualSynopsis();
 std::string manualOptions();
+std::string manualKeys();
 std::string manualExitStatus();
 // The README's synopsis block (Markdown), between its marker comments.
 std::string readmeSynopsis();

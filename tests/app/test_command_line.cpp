@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -85,6 +86,18 @@ TEST(CommandLine, BadArgumentsAreNamed) {
        "'--record' records the window or the terminal, not a script"},
   };
   for (const auto& c : cases) EXPECT_EQ(usageError(c.args), c.message) << c.args[0];
+}
+
+// The help is read in 80-column terminals, and the README's block in
+// Markdown's code blocks: a line too long for them breaks its table.
+TEST(CommandLine, HelpAndSynopsisFitEightyColumns) {
+  for (const std::string& text : {helpText(), readmeSynopsis()}) {
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+      start = end + 1;
+    }
+  }
 }
 
 TEST(CommandLine, VersionFollowsTheGnuForm) {

@@ -4,7 +4,14 @@ the glyph table; F1 to the menu; a level-3 deal; a claim; the results; F10
 to the farewell and the page's end; another game from a key, stopped by the
 Ctrl+Break button; a fatal stop; every key's release seen; a song that keeps its time in a
 background tab; and the audio worklet's item timeline, item for item the
-simulator's and each item on its exact sample.
+simulator's and each item on its exact sample. What a screen reader gets
+(the accessibility tree) as the title, the deal and the results show. The
+keys: F6 to the buttons, Help keeping the keys, the browser's own left to it.
+Every screen size: the picture inside the viewport and every cell the same
+block of device pixels in screenshots from 1920 x 1080 to a phone, upright
+and sideways; a level-1 game by taps alone on the keypad. Then installable,
+a load that logs no error, the line a file:// page shows, and a reload from
+the offline cache with the server gone.
 
     play_test.py BUILD_WEB_DIR [--shots DIR]
 """
@@ -73,6 +80,12 @@ def wait_text(browser, pattern, timeout=30):
         time.sleep(0.1)
 
 
+def ax_text(browser):
+    """What a screen reader gets: every name in the accessibility tree."""
+    nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+    return "\n".join(str(n.get("name", {}).get("value", "")) for n in nodes)
+
+
 title_dumps = screen.simulate(sim, "at 1\nscreen\ncolors\n")
 menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\ncolors\n")
 tune_dumps = screen.simulate(sim, "clock 12:00:00.50\nat 0.001\ntap F1\ntype 3\ntap Enter\n"
@@ -118,6 +131,9 @@ try:
           % (len(diff), "" if not diff else ", the first at x=%d y=%d" %
              (diff[0] // 3 % screen.W, diff[0] // 3 // screen.W)))
     shot(browser, "title")
+    title_rows = screen.decode(got, glyphs)
+    title_line = next(r.strip() for r in title_rows if "VOKAR.GAM" in r)
+    heard = [title_line in ax_text(browser)]
 
     # F1: the level menu, as the simulator has it.
     browser.tap("F1")
@@ -145,6 +161,9 @@ try:
     check(all(dealt) and [m.group(1) for m in dealt] == list("ABCD"),
           "a level-3 deal shows A= B= C= D=")
     numbers = sorted(int(m.group(2)) for m in dealt if m)
+    dealt_lines = [m.group(0).strip() for m in dealt if m]
+    tree = ax_text(browser)
+    heard.append(len(dealt_lines) == 4 and all(d in tree for d in dealt_lines))
     shot(browser, "deal")
 
     # The claim and the results: each line a way that makes 24 from the dealt
@@ -153,6 +172,11 @@ try:
     browser.type("1")
     browser.tap("Enter")
     rows = wait_text(browser, r"ways to get it!", timeout=40)
+    result_line = next(r.strip() for r in rows if "ways to get it!" in r)
+    heard.append(result_line in ax_text(browser))
+    check(all(heard), "the accessibility tree holds the title (%r), the dealt numbers (%s) "
+          "and the results line (%r) while they show (%s)"
+          % (title_line, ", ".join(dealt_lines), result_line, heard))
     ways = [r for r in rows if r.startswith("p=")]
     ok_ways = True
     for w in ways:
@@ -396,10 +420,6 @@ try:
     browser.emulate(390, 844, 3, mobile=True, touch=True)
     browser.navigate(server.url)
 
-    def ax_text():
-        nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
-        return "\n".join(str(n.get("name", {}).get("value", "")) for n in nodes)
-
     def tap_key(label):
         box = browser.evaluate("""(() => { const b = [...document.querySelectorAll('#keypad button')]
             .find((b) => b.textContent === %r); if (!b) return null;
@@ -409,38 +429,24 @@ try:
             raise AssertionError("no key %r on the keypad" % label)
         browser.touch(box[0], box[1])
 
-    rows = wait_text(browser, r"VOKAR\.GAM")
-    title_line = next(r.strip() for r in rows if "VOKAR.GAM" in r)
-    heard = [title_line in ax_text()]
+    wait_text(browser, r"VOKAR\.GAM")
     frame_settles(browser)
     fits("390 x 844 at pixel ratio 3, touch", "size-390x844-3", want, None)
     tap_key("F1")
     wait_text(browser, r"please choose")
     tap_key("1")
     tap_key("Enter")
-    rows = wait_text(browser, r"^if you want to quit it", timeout=40)
-    dealt = [r.strip() for r in rows if re.match(r"^[ABCD]= \d+", r)]
-    tree = ax_text()
-    heard.append(len(dealt) == 4 and all(d in tree for d in dealt))
-    tap_key("0")
-    tap_key("Enter")
-    rows = wait_text(browser, r"ways to get it!", timeout=40)
-    result_line = next(r.strip() for r in rows if "ways to get it!" in r)
-    heard.append(result_line in ax_text())
+    # (Level 1 plays its whole tune before the claim: half a minute.)
     wait_text(browser, r"^if you want to quit it", timeout=60)
-    tap_key("0")
-    tap_key("F10")
-    tap_key("Enter")
+    for label in ("\u2212", "1", "Enter"):
+        tap_key(label)
     wait_text(browser, r"GOODBYE")
     browser.wait_for("window.vokarStats.ended !== null", timeout=30)
     stats = browser.evaluate("window.vokarStats")
     check(stats["ended"] == 0 and stats["keysSeen"] > 0 and
           stats["releasesSeen"] == stats["keysSeen"],
-          "by taps alone a level-1 game goes from the title to the farewell, every key "
-          "released (%d presses)" % stats["keysSeen"])
-    check(all(heard), "the accessibility tree holds the title (%r), the dealt numbers (%s) "
-          "and the results line (%r) while they show (%s)"
-          % (title_line, ", ".join(dealt), result_line, heard))
+          "by taps alone a level-1 game goes from the title to the farewell (the claim -1), "
+          "every key released (%d presses)" % stats["keysSeen"])
     said = browser.evaluate("document.getElementById('said').textContent")
     check("GOODBYE" in said, "the live region said the farewell (%r)" % said[-80:])
 

@@ -49,6 +49,8 @@ int man(const std::string& templatePath, const std::string& outPath) {
       out += vokar::manualSynopsis();
     else if (line == ".\\\" @options")
       out += vokar::manualOptions();
+    else if (line == ".\\\" @keys")
+      out += vokar::manualKeys();
     else if (line == ".\\\" @settings")
       out += vokar::manualSettings();
     else if (line == ".\\\" @exit-status")

@@ -18,6 +18,7 @@
 #endif
 
 #include "frontends/audio/QuietStderr.h"
+#include "frontends/common/ScaledFrame.h"
 #include "frontends/common/Utf8.h"
 #include "frontends/window/Icon.h"
 #include "frontends/window/WindowFrontend.h"
@@ -520,8 +521,8 @@ void WindowMachine::present() {
     frame_.colors.fill(Rgb{0, 0, 0});
   }
   const bool direct = s->format->BytesPerPixel == 4;
-  std::uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) {
+  PixelLut lut{};
+  for (std::size_t i = 0; i < lut.size(); ++i) {
     const Rgb c = frame_.colors[i];
     lut[i] = direct ? SDL_MapRGB(s->format, c.r, c.g, c.b)
                     : (0xFF000000u | (c.r << 16) | (c.g << 8) | c.b);
@@ -545,21 +546,9 @@ void WindowMachine::present() {
     }
   }
   const Viewport& v = viewport_;
-  int prevSrc = -1;
-  std::uint32_t* prevRow = nullptr;
-  for (int y = 0; y < v.h; ++y) {
-    auto* row =
-        reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(v.y + y) * pitch) + v.x;
-    const int sy = v.srcY[y];
-    if (sy == prevSrc) {
-      std::memcpy(row, prevRow, static_cast<std::size_t>(v.w) * 4);
-      continue;
-    }
-    const std::uint8_t* src = &frame_.pixels[static_cast<std::size_t>(sy) * kFrameWidth];
-    for (int x = 0; x < v.w; ++x) row[x] = lut[src[v.srcX[x]]];
-    prevSrc = sy;
-    prevRow = row;
-  }
+  scaleFrame(frame_, v, lut,
+             base + static_cast<std::ptrdiff_t>(v.y) * pitch + std::ptrdiff_t{v.x} * 4, pitch, 0,
+             v.h);
   if (!direct)
     SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, staging_.data(), pitch,
                       s->format->format, s->pixels, s->pitch);
