@@ -72,15 +72,16 @@ site=$out/site
 rm -rf "$site"
 mkdir -p "$site"
 page=src/frontends/web/page
-cp "$page/index.html" "$page/manifest.webmanifest" "$out/wasm/page/vokar.js" \
-  "$out/wasm/page/vokar.wasm" "$site/"
-# The page's scripts go out without their comments and blanks (the
-# toolchain's own JavaScript optimizer), a third less to fetch.
+cp "$page/index.html" "$page/manifest.webmanifest" "$out/wasm/page/vokar.wasm" "$site/"
+# Every script goes out compressed and with short local names, a third less to
+# fetch: the page's own and the toolchain's glue alike (which names what it
+# shares with the page as properties, never as variables).
 minify() {
-  node /usr/share/emscripten/tools/acorn-optimizer.js "$1" minifyWhitespace >"$2.new" ||
+  terser "$1" --compress --mangle -o "$2.new" ||
     { echo "vokar: could not minify $1" >&2; exit 1; }
   mv "$2.new" "$2"
 }
+minify "$out/wasm/page/vokar.js" "$site/vokar.js"
 minify "$page/page.js" "$site/page.js"
 minify "$page/tone-worklet.js" "$site/tone-worklet.js"
 # The favicon and the installed app's icon, drawn from the game's glyphs.

@@ -16,12 +16,25 @@ vokar_layer(vokar_web FOLDER frontends/web
   SOURCES frontends/web/WebMachine.cpp ${VOKAR_WEB_GLYPHS}
   LINKS vokar_webcore vokar_common)
 
+# Every function that may be on the stack while the page waits is rewritten
+# to unwind and resume, which at first was half of what the page fetched. The
+# page waits only in WebMachine::nextEvent, and the library's strings,
+# containers and allocation never call the game, so they are left as they
+# are; std::function's calls do reach the game and stay rewritten. (A name
+# here that could reach the Machine would break the page at that wait.)
+set(VOKAR_PAGE_NEVER_WAITS
+  "std::__2::basic_string*" "std::__2::allocator*" "std::__2::vector*" "std::__2::__libcpp*"
+  "std::__2::to_string*" "operator new*" "byn$mgfn-shared$std::__2::allocator*")
+list(JOIN VOKAR_PAGE_NEVER_WAITS "\",\"" never_waits)
+file(WRITE ${CMAKE_BINARY_DIR}/page-never-waits.json "[\"${never_waits}\"]\n")
+
 add_executable(vokar_page app/web_main.cpp)
 vokar_wiring(vokar_page)
 target_link_libraries(vokar_page PRIVATE vokar_game vokar_web vokar_sim)
 set_target_properties(vokar_page PROPERTIES OUTPUT_NAME vokar RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
 target_link_options(vokar_page PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createVokar
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/page-never-waits.json
+  -sMALLOC=emmalloc -sMODULARIZE=1 -sEXPORT_NAME=createVokar
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_vokar_play,_vokar_recording,_vokar_volume_gain,_vokar_default_volume,_main
   -sEXPORTED_RUNTIME_METHODS=ccall
