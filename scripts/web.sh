@@ -72,7 +72,16 @@ site=$out/site
 rm -rf "$site"
 mkdir -p "$site"
 page=src/frontends/web/page
-cp "$page/index.html" "$page/manifest.webmanifest" "$out/wasm/page/vokar.wasm" "$site/"
+cp "$page/manifest.webmanifest" "$out/wasm/page/vokar.wasm" "$site/"
+# The page without its style sheet's comments and the indentation.
+python3 - "$page/index.html" "$site/index.html" <<'EOF'
+import re
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+lines = (line.strip() for line in text.splitlines())
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(line for line in lines if line) + "\n")
+EOF
 # Every script goes out compressed and with short local names, a third less to
 # fetch: the page's own and the toolchain's glue alike (which names what it
 # shares with the page as properties, never as variables).

@@ -62,7 +62,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE float vokar_volume_gain(int volume) {
 extern "C" EMSCRIPTEN_KEEPALIVE int vokar_default_volume() {
   return vokar::kDefaultVolume;
 }
-
-int main() {
-  return 0;
-}

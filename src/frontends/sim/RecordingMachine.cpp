@@ -57,17 +57,25 @@ RecordingMachine::RecordingMachine(Machine& inner, LineSink& sink, const std::st
       ((centisOf(inner.timeOfDay()) - static_cast<int>(t * 100 / kClocksPerSecond)) % kDayCentis +
        kDayCentis) %
       kDayCentis;
-  sink_.write("# A session of vokar, recorded by " + maker + " on " + utcNow() +
-              ".\n# Replay it with: vokar --script FILE, or watch it with vokar --replay FILE\n"
-              "clock " +
-              formatTimeOfDay(start) + "\n" + (holdsKeys ? "hold-keys on\n" : ""));
+  std::string header = "# A session of vokar, recorded by ";
+  header += maker;
+  header += " on ";
+  header += utcNow();
+  header +=
+      ".\n# Replay it with: vokar --script FILE, or watch it with vokar --replay FILE\n"
+      "clock ";
+  header += formatTimeOfDay(start);
+  header += holdsKeys ? "\nhold-keys on\n" : "\n";
+  sink_.write(header);
 }
 
 void RecordingMachine::write(Clocks t, const std::string& line) {
   if (closed_) return;
   std::string text;
   if (!lastAt_ || *lastAt_ != t) {
-    text = "at " + formatScriptTime(t) + "\n";
+    text = "at ";
+    text += formatScriptTime(t);
+    text += '\n';
     lastAt_ = t;
   }
   text += line;
@@ -142,14 +150,18 @@ void RecordingMachine::close(int status) {
   if (closed_) return;
   std::string text;
   if (anyShown_) {
-    text += "#\n# The screen at the last wait (t=" + formatScriptTime(shownAt_) + "):\n";
+    text += "#\n# The screen at the last wait (t=";
+    text += formatScriptTime(shownAt_);
+    text += "):\n";
     for (const auto& row : shown_) {
       text += "# |";
       for (const Cell& c : row) appendGlyphUtf8(text, c.code);
       text += "|\n";
     }
   }
-  text += "# The program ended with exit status " + std::to_string(status) + ".\n";
+  text += "# The program ended with exit status ";
+  text += std::to_string(status);
+  text += ".\n";
   sink_.write(text);
   sink_.finish();
   closed_ = true;

@@ -523,14 +523,20 @@ std::string scriptLineOf(const KeyEvent& e) {
   if (!name.empty()) {
     if (const auto chord = parseKey(name)) {
       const std::vector<KeyEvent>& events = e.press ? chord->presses : chord->releases;
-      if (events.size() == 1 && sameForTheGame(events[0], e)) return std::string(dir) + " " + name;
+      if (events.size() == 1 && sameForTheGame(events[0], e)) return dir + (" " + name);
     }
   }
-  const std::string key = e.key == Key::Char   ? "Char"
-                          : e.key == Key::None ? "Other"
-                                               : nameOfKey(e.key);
-  return std::string("event ") + dir + " " + key + " " + modsName(e.mods) + " " +
-         std::to_string(e.base) + " " + std::to_string(e.ch);
+  std::string line = "event ";
+  line += dir;
+  line += ' ';
+  line += e.key == Key::Char ? "Char" : e.key == Key::None ? "Other" : nameOfKey(e.key);
+  line += ' ';
+  line += modsName(e.mods);
+  line += ' ';
+  line += std::to_string(e.base);
+  line += ' ';
+  line += std::to_string(e.ch);
+  return line;
 }
 
 struct ScriptArgs {

@@ -34,8 +34,9 @@ target_link_libraries(vokar_page PRIVATE vokar_game vokar_web vokar_sim)
 set_target_properties(vokar_page PROPERTIES OUTPUT_NAME vokar RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
 target_link_options(vokar_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/page-never-waits.json
-  -sMALLOC=emmalloc -sMODULARIZE=1 -sEXPORT_NAME=createVokar
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_vokar_play,_vokar_recording,_vokar_volume_gain,_vokar_default_volume,_main
+  -sMALLOC=emmalloc -sINCOMING_MODULE_JS_API=page,print,printErr,onAbort -sTEXTDECODER=2
+  -sMODULARIZE=1 -sEXPORT_NAME=createVokar
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_vokar_play,_vokar_recording,_vokar_volume_gain,_vokar_default_volume --no-entry
   -sEXPORTED_RUNTIME_METHODS=ccall
   -sFILESYSTEM=0)
