@@ -18,10 +18,10 @@ if [ "${1:-}" = "--bench" ]; then
 fi
 if [ "${1:-}" = "--web" ]; then
   packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-pc zlib1g-dev
-            emscripten binaryen nodejs python3)
+            emscripten binaryen nodejs terser python3)
 fi
 if [ "${1:-}" = "--web-test" ]; then
-  packages+=(emscripten binaryen nodejs chromium python3-websocket python3-pil
+  packages+=(emscripten binaryen nodejs terser chromium python3-websocket python3-pil
              firefox-esr pulseaudio)
 fi
 if [ "${1:-}" = "--play" ]; then

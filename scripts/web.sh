@@ -72,19 +72,30 @@ site=$out/site
 rm -rf "$site"
 mkdir -p "$site"
 page=src/frontends/web/page
-cp "$page/index.html" "$page/manifest.webmanifest" "$out/wasm/page/vokar.js" \
-  "$out/wasm/page/vokar.wasm" "$site/"
-# The page's scripts go out without their comments and blanks (the
-# toolchain's own JavaScript optimizer), a third less to fetch.
+cp "$page/manifest.webmanifest" "$out/wasm/page/vokar.wasm" "$site/"
+# The page without its style sheet's comments and the indentation.
+python3 - "$page/index.html" "$site/index.html" <<'EOF'
+import re
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+lines = (line.strip() for line in text.splitlines())
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(line for line in lines if line) + "\n")
+EOF
+# Every script goes out compressed and with short local names, a third less to
+# fetch: the page's own and the toolchain's glue alike (which names what it
+# shares with the page as properties, never as variables).
 minify() {
-  node /usr/share/emscripten/tools/acorn-optimizer.js "$1" minifyWhitespace >"$2.new" ||
+  terser "$1" --compress --mangle -o "$2.new" ||
     { echo "vokar: could not minify $1" >&2; exit 1; }
   mv "$2.new" "$2"
 }
+minify "$out/wasm/page/vokar.js" "$site/vokar.js"
 minify "$page/page.js" "$site/page.js"
 minify "$page/tone-worklet.js" "$site/tone-worklet.js"
 # The viewer of recordings, fetched only when the player opens one.
-cp "$out/wasm/page/vokar-watch.js" "$out/wasm/page/vokar-watch.wasm" "$site/"
+cp "$out/wasm/page/vokar-watch.wasm" "$site/"
+minify "$out/wasm/page/vokar-watch.js" "$site/vokar-watch.js"
 minify "$page/watch.js" "$site/watch.js"
 # The favicon and the installed app's icon, drawn from the game's glyphs.
 "$out/native/vokar_icon" "$site/icon-64.png"

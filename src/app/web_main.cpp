@@ -18,6 +18,14 @@ namespace {
 // The game being played, or the last one: the player may save it while it
 // runs and after it has ended, until the next game begins.
 vokar::StringSink recording;
+
+// The console says what stopped a game (the end box gives the status). Not
+// printf: its formatting code would be most of the recorder's size again.
+void reportError(const std::exception& e) {
+  std::fputs("vokar: ", stderr);
+  std::fputs(e.what(), stderr);
+  std::fputc('\n', stderr);
+}
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int vokar_play() {
@@ -30,11 +38,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vokar_play() {
     try {
       status = vokar::runGame(recorder);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "vokar: %s\n", e.what());
+      reportError(e);
     }
     recorder.close(status);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vokar: %s\n", e.what());
+    reportError(e);
   }
   return status;
 }
@@ -53,8 +61,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE float vokar_volume_gain(int volume) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int vokar_default_volume() {
   return vokar::kDefaultVolume;
-}
-
-int main() {
-  return 0;
 }

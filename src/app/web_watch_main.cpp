@@ -114,7 +114,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vokar_watch() {
   }
   return status;
 }
-
-int main() {
-  return 0;
-}

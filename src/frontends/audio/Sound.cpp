@@ -13,8 +13,9 @@ namespace vokar {
 
 namespace {
 
-// How long the program's end waits for the audio device to close.
+// How long the program's end, and an open, wait for a device to close.
 constexpr Clocks kEndPatience = kClocksPerSecond / 25;
+constexpr Clocks kOpenPatience = kClocksPerSecond / 25;
 
 // Holds the audio thread off while the game thread changes what it reads.
 class DeviceLock {
@@ -66,8 +67,10 @@ bool Sound::openDevice() {
   want.callback = &Sound::fill;
   want.userdata = this;
   SDL_AudioSpec have{};
-  // One device at a time: a close still running ends before the next open.
-  finishClose(kNoDeadline);
+  // A close that is quickly done lets go of the subsystem first, so that the
+  // open starts afresh (the driver may have changed); one still draining a
+  // slow server after that goes on beside the new device.
+  finishClose(kOpenPatience);
   QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     notice_ = silentNotice(SDL_GetError());
@@ -89,31 +92,42 @@ bool Sound::openDevice() {
 
 void Sound::closeDevice() {
   if (device_ == 0) return;
-  closingQuiet_.emplace();
+  if (closing_.empty()) closingQuiet_.emplace();
   // Once paused the audio thread only writes silence: the renderer can go now.
   SDL_PauseAudioDevice(device_, 1);
   renderer_.reset();
   // Shared: a close that outlasts the Sound still has its flag to set.
-  closed_ = std::make_shared<std::atomic<bool>>(false);
-  closer_ = std::thread([closed = closed_, device = device_] {
-    SDL_CloseAudioDevice(device);
-    closed->store(true, std::memory_order_release);
-  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  closing_.push_back(Closing{std::thread([done, device = device_] {
+                               SDL_CloseAudioDevice(device);
+                               done->store(true, std::memory_order_release);
+                             }),
+                             done});
   device_ = 0;
   idleSince_ = kNoDeadline;
 }
 
 bool Sound::finishClose(Clocks patience) {
-  if (!closer_.joinable()) return true;
-  const Clocks until = patience == kNoDeadline ? kNoDeadline : clock_.now() + patience;
-  while (!closed_->load(std::memory_order_acquire)) {
-    if (clock_.now() >= until) return false;
+  const Clocks until = clock_.now() + patience;
+  auto allDone = [this] {
+    for (const Closing& c : closing_)
+      if (!c.done->load(std::memory_order_acquire)) return false;
+    return true;
+  };
+  while (!allDone() && clock_.now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (auto it = closing_.begin(); it != closing_.end();) {
+    if (!it->done->load(std::memory_order_acquire)) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    // Each open started the subsystem once.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    it = closing_.erase(it);
   }
-  closer_.join();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  closingQuiet_.reset();
-  return true;
+  if (closing_.empty()) closingQuiet_.reset();
+  return closing_.empty();
 }
 
 Sound::~Sound() {
@@ -122,7 +136,7 @@ Sound::~Sound() {
   // go, and the server drops the stream when it does.
   if (!finishClose(kEndPatience)) {
     closingQuiet_.reset();
-    closer_.detach();
+    for (Closing& c : closing_) c.thread.detach();
   }
 }
 
@@ -138,7 +152,7 @@ int Sound::sampleRate() const {
 
 Clocks Sound::wakeAt() const {
   // A close still running is looked at again soon, to let go of the subsystem.
-  if (device_ == 0) return closer_.joinable() ? clock_.now() + kClocksPerSecond / 100 : kNoDeadline;
+  if (device_ == 0) return !closing_.empty() ? clock_.now() + kClocksPerSecond / 100 : kNoDeadline;
   // While something sounds, look again now and then; the game thread may be
   // blocked for good in a wait with no deadline.
   if (idleSince_ == kNoDeadline) return clock_.now() + request_.idleClose / 4;

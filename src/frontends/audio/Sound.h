@@ -9,10 +9,12 @@
 // sounded for a short while, and opened again when the player starts or the
 // beep sounds. Closing waits for the sound server to play out what it holds,
 // up to two seconds on some (a null sink plays in blocks that long), so the
-// close runs on a thread of its own: no key, no tune and no quit signal waits
-// for it, and the program's end waits for it only briefly. The player's clock ticking starts first:
-// if the device will not open, the clock goes on from the player's start, as without a device; if
-// it opens, the audio thread plays the tune from its first tick, none lost or run twice.
+// close runs on a thread of its own: no key, tune or quit signal waits for
+// it; an open and the program's end wait for it only briefly, and a slow one
+// goes on beside the new device or is cut off by the end. The player's clock
+// ticking starts first: if the device will not open, the clock goes on from
+// the player's start, as without a device; if it opens, the audio thread
+// plays the tune from its first tick, none lost or run twice.
 #pragma once
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontends/audio/QuietStderr.h"
 #include "frontends/common/ClockTicker.h"
@@ -84,8 +87,8 @@ class Sound {
   // Pauses the device at once (the callback never runs again) and closes it
   // on the closing thread.
   void closeDevice();
-  // Waits up to `patience` for the closing thread; once it is done, lets go
-  // of the audio subsystem. True when no close is left running.
+  // Waits up to `patience` for the closing threads; lets go of the audio
+  // subsystem once for each that is done. True when no close is left running.
   bool finishClose(Clocks patience);
   // The device has just opened for a player the clock was to tick: the audio
   // thread takes it and starts.
@@ -103,8 +106,11 @@ class Sound {
   ToneTicker* ticker_ = nullptr;
   bool rendererHasTicker_ = false;
   std::string notice_;
-  std::thread closer_;
-  std::shared_ptr<std::atomic<bool>> closed_;
+  struct Closing {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Closing> closing_;
   // What the audio library says as it closes is held until the close is done.
   std::optional<QuietStderr> closingQuiet_;
 };

@@ -17,12 +17,32 @@ int centisOf(const TimeOfDay& t) {
   return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
 }
 
+// Now in UTC as "YYYY-MM-DD HH:MM:SS UTC", from the days since 1970 by the
+// proleptic Gregorian calendar (the C library's calendar code costs the page
+// more than the whole recorder).
 std::string utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  char buf[32] = "";
-  if (gmtime_r(&now, &tm) != nullptr) std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm);
-  return buf;
+  const long long secs = static_cast<long long>(std::time(nullptr));
+  if (secs < 0) return "";
+  const long long days = secs / 86400;
+  const int daySecs = static_cast<int>(secs % 86400);
+  // Civil date from days: eras of 400 years counted from 0000-03-01.
+  const long long z = days + 719468;
+  const long long era = z / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[] = "0000-00-00 00:00:00 UTC";
+  const int fields[] = {
+      static_cast<int>(year % 10000), month, day, daySecs / 3600, daySecs / 60 % 60, daySecs % 60};
+  const int ends[] = {4, 7, 10, 13, 16, 19};  // where each field's last digit ends
+  for (int f = 0; f < 6; ++f)
+    for (int i = ends[f] - 1, n = fields[f]; n > 0; --i, n /= 10)
+      text[i] = static_cast<char>('0' + n % 10);
+  return text;
 }
 
 }  // namespace
@@ -37,17 +57,25 @@ RecordingMachine::RecordingMachine(Machine& inner, LineSink& sink, const std::st
       ((centisOf(inner.timeOfDay()) - static_cast<int>(t * 100 / kClocksPerSecond)) % kDayCentis +
        kDayCentis) %
       kDayCentis;
-  sink_.write("# A session of vokar, recorded by " + maker + " on " + utcNow() +
-              ".\n# Replay it with: vokar --script FILE, or watch it with vokar --replay FILE\n"
-              "clock " +
-              formatTimeOfDay(start) + "\n" + (holdsKeys ? "hold-keys on\n" : ""));
+  std::string header = "# A session of vokar, recorded by ";
+  header += maker;
+  header += " on ";
+  header += utcNow();
+  header +=
+      ".\n# Replay it with: vokar --script FILE, or watch it with vokar --replay FILE\n"
+      "clock ";
+  header += formatTimeOfDay(start);
+  header += holdsKeys ? "\nhold-keys on\n" : "\n";
+  sink_.write(header);
 }
 
 void RecordingMachine::write(Clocks t, const std::string& line) {
   if (closed_) return;
   std::string text;
   if (!lastAt_ || *lastAt_ != t) {
-    text = "at " + formatScriptTime(t) + "\n";
+    text = "at ";
+    text += formatScriptTime(t);
+    text += '\n';
     lastAt_ = t;
   }
   text += line;
@@ -122,14 +150,18 @@ void RecordingMachine::close(int status) {
   if (closed_) return;
   std::string text;
   if (anyShown_) {
-    text += "#\n# The screen at the last wait (t=" + formatScriptTime(shownAt_) + "):\n";
+    text += "#\n# The screen at the last wait (t=";
+    text += formatScriptTime(shownAt_);
+    text += "):\n";
     for (const auto& row : shown_) {
       text += "# |";
       for (const Cell& c : row) appendGlyphUtf8(text, c.code);
       text += "|\n";
     }
   }
-  text += "# The program ended with exit status " + std::to_string(status) + ".\n";
+  text += "# The program ended with exit status ";
+  text += std::to_string(status);
+  text += ".\n";
   sink_.write(text);
   sink_.finish();
   closed_ = true;

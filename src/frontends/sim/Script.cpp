@@ -497,10 +497,15 @@ std::string printerWord(PrinterStatus status) {
 }
 
 std::string formatTimeOfDay(int centis) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", centis / 360000 % 100, centis / 6000 % 60,
-                centis / 100 % 60, centis % 100);
-  return buf;
+  // By hand, not by printf: the page links this, and printf's float code
+  // would cost it more than the recorder.
+  const int fields[] = {centis / 360000 % 100, centis / 6000 % 60, centis / 100 % 60, centis % 100};
+  std::string out = "00:00:00.00";
+  for (std::size_t f = 0; f < 4; ++f) {
+    out[f * 3] = static_cast<char>('0' + fields[f] / 10);
+    out[f * 3 + 1] = static_cast<char>('0' + fields[f] % 10);
+  }
+  return out;
 }
 
 std::string scriptLineOf(const KeyEvent& e) {
@@ -518,14 +523,20 @@ std::string scriptLineOf(const KeyEvent& e) {
   if (!name.empty()) {
     if (const auto chord = parseKey(name)) {
       const std::vector<KeyEvent>& events = e.press ? chord->presses : chord->releases;
-      if (events.size() == 1 && sameForTheGame(events[0], e)) return std::string(dir) + " " + name;
+      if (events.size() == 1 && sameForTheGame(events[0], e)) return dir + (" " + name);
     }
   }
-  const std::string key = e.key == Key::Char   ? "Char"
-                          : e.key == Key::None ? "Other"
-                                               : nameOfKey(e.key);
-  return std::string("event ") + dir + " " + key + " " + modsName(e.mods) + " " +
-         std::to_string(e.base) + " " + std::to_string(e.ch);
+  std::string line = "event ";
+  line += dir;
+  line += ' ';
+  line += e.key == Key::Char ? "Char" : e.key == Key::None ? "Other" : nameOfKey(e.key);
+  line += ' ';
+  line += modsName(e.mods);
+  line += ' ';
+  line += std::to_string(e.base);
+  line += ' ';
+  line += std::to_string(e.ch);
+  return line;
 }
 
 struct ScriptArgs {

@@ -16,8 +16,20 @@ vokar_layer(vokar_web FOLDER frontends/web
   SOURCES frontends/web/WebMachine.cpp ${VOKAR_WEB_GLYPHS}
   LINKS vokar_webcore vokar_common)
 
-# A program the page runs on its main thread (blocking in its waits through
-# Asyncify), made by `createNAME()` from OUTPUT.js beside OUTPUT.wasm.
+# Every function that may be on the stack while the page waits is rewritten
+# to unwind and resume, which at first was half of what the page fetched. The
+# page waits only in WebMachine::nextEvent, and the library's strings,
+# containers and allocation never call the game, so they are left as they
+# are; std::function's calls do reach the game and stay rewritten. (A name
+# here that could reach the Machine would break the page at that wait.)
+set(VOKAR_PAGE_NEVER_WAITS
+  "std::__2::basic_string*" "std::__2::allocator*" "std::__2::vector*" "std::__2::__libcpp*"
+  "std::__2::to_string*" "operator new*" "byn$mgfn-shared$std::__2::allocator*")
+list(JOIN VOKAR_PAGE_NEVER_WAITS "\",\"" never_waits)
+file(WRITE ${CMAKE_BINARY_DIR}/page-never-waits.json "[\"${never_waits}\"]\n")
+
+# A program the page runs on its main thread, made by `NAME()` from
+# OUTPUT.js beside OUTPUT.wasm, with the page's calls as `page`.
 function(vokar_page_program target source output name exports)
   add_executable(${target} ${source})
   vokar_wiring(${target})
@@ -25,9 +37,11 @@ function(vokar_page_program target source output name exports)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output}
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
   target_link_options(${target} PRIVATE
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=${name}
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=${exports},_main
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/page-never-waits.json
+    -sMALLOC=emmalloc -sINCOMING_MODULE_JS_API=page,print,printErr,onAbort -sTEXTDECODER=2
+    -sMODULARIZE=1 -sEXPORT_NAME=${name}
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+    -sEXPORTED_FUNCTIONS=${exports} --no-entry
     -sEXPORTED_RUNTIME_METHODS=ccall
     -sFILESYSTEM=0)
 endfunction()

@@ -186,6 +186,12 @@ if command -v openbox >/dev/null && command -v xprop >/dev/null; then
   cells wmback 23 8 "PRESS F10 TO EXIT!" "aaaaa.aaa.aa.aaaaa"
   kill -TERM "$game"
   ends_with_status 143 5
+  echo "== under a window manager: --fullscreen covers the display"
+  start_game --fullscreen
+  await wmstart "picture 960x750 at 32,9: 0 pixels off the map, 0 lit outside" 5
+  geometry 1024 768 0 0
+  kill -TERM "$game"
+  ends_with_status 143 5
 else
   echo "(skipped: openbox or xprop is not installed)"
 fi

@@ -126,13 +126,18 @@
     }
   }, true);
 
-  // --- waits: a timer in a worker, which a background tab does not slow down
+  // --- waits: a timer in a worker, which a background tab does not slow down.
+  // Some browsers let a long timer fire late by a share of its length (Firefox
+  // by 70 ms in a wait of 900, after which a tune's next note reaches the
+  // worklet too late to sound on its sample), so the worker aims a long wait
+  // short of its end and sets the rest again from what its clock then says.
   let waiter = null;
   let waitId = 0;
   let timer = null;
   try {
-    const src = 'let t=null;onmessage=e=>{clearTimeout(t);const[id,ms]=e.data;' +
-        'if(ms>=0)t=setTimeout(()=>postMessage(id),ms);};';
+    const src = 'let t=null;onmessage=e=>{clearTimeout(t);const[id,ms]=e.data;if(ms<0)return;' +
+        'const end=performance.now()+ms;const go=()=>{const left=end-performance.now();' +
+        'if(left<=0)postMessage(id);else t=setTimeout(go,left>20?left*0.8:left);};go();};';
     timer = new Worker(URL.createObjectURL(new Blob([src], {type: 'text/javascript'})));
     timer.onmessage = (e) => { if (e.data === waitId) wake(); };
   } catch (e) {
