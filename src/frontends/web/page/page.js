@@ -692,8 +692,8 @@
   let playing = false;
   let stopping = false;  // the page has asked the program that runs to end
   let running = null;    // that program's end, while one runs
-  // Runs `call` (a program's promise of its status) with the keys its own,
-  // and says `said(status)` in the end box when it ends by itself.
+  // Runs `call` (a program's promise of its status) with the keys its own;
+  // the end box says `said(status)` unless the page ended it.
   function run(call, said) {
     playing = true;
     stats.ended = null;
@@ -701,72 +701,55 @@
     keys.length = 0;
     down.clear();
     if (help.hidden) backToGame();
-    const shown = (text) => {
-      if (stopping) return;
-      endedText.textContent = text;
-      ended.hidden = false;
-    };
-    running = call().then((status) => {
-      stats.ended = status;
-      shown(said(status));
-    }, (err) => {
+    running = call().then((status) => said(stats.ended = status), (err) => {
       stats.ended = -1;
-      shown('VOKAR stopped: ' + err);
-    }).then(() => { playing = false; stopping = false; running = null; });
+      return 'VOKAR stopped: ' + err;
+    }).then((text) => {
+      if (!stopping) {
+        endedText.textContent = text;
+        ended.hidden = false;
+      }
+      playing = stopping = false;
+      running = null;
+    });
     return running;
-  }
-  function endOfGame(status) {
-    return status === 0 ? 'VOKAR has ended.' :
-        status === 130 ? 'VOKAR was stopped (Ctrl+Break).' :
-        'VOKAR stopped with an error (status ' + status + ').';
   }
   function playAgain() {
     if (playing || !module) return;
-    run(() => module.ccall('vokar_play', 'number', [], [], {async: true}), endOfGame);
+    run(() => module.ccall('vokar_play', 'number', [], [], {async: true}), (status) =>
+      status === 0 ? 'VOKAR has ended.' :
+      status === 130 ? 'VOKAR was stopped (Ctrl+Break).' :
+      'VOKAR stopped with an error (status ' + status + ').');
   }
   // Ends the program that runs, as closing the window ends a game.
   function stopRunning() {
-    if (!running) return Promise.resolve();
-    stopping = true;
+    stopping = running !== null;
     wake();
     return running;
   }
-
-  // --- recordings to watch: the viewer (watch.js) and its own program are
-  // fetched only when the player opens or drops a file.
-  const openInput = document.getElementById('open-file');
+  // The viewer (watch.js) and its own program are fetched only when the
+  // player opens or drops a recording.
   let viewer = null;
   function watchFile(file) {
     if (!file) return;
-    if (!viewer) {
-      viewer = new Promise((resolve, reject) => {
-        const s = document.createElement('script');
-        s.src = 'watch.js';
-        s.onload = () => resolve(window.vokarViewer({page, run, stopRunning, tap, button, backToGame,
-                                                     stats, notice}));
-        s.onerror = () => reject(new Error('watch.js did not load'));
-        document.head.appendChild(s);
-      });
-      viewer.catch(() => { viewer = null; });
-    }
+    viewer = viewer || import('./watch.js').then((m) => m.viewer(
+        {page, run, stopRunning, tap, button, backToGame, stats, notice}));
     viewer.then((v) => v.open(file), (err) => {
-      notice.textContent = 'The recording cannot be watched: ' + err.message;
+      viewer = null;
+      notice.textContent = 'The recording cannot be watched: ' + err;
       notice.hidden = false;
     });
   }
+  const openInput = document.getElementById('open-file');
   button('open', () => openInput.click());
   openInput.addEventListener('change', () => {
     watchFile(openInput.files[0]);
     openInput.value = '';
   });
-  const dragsFile = (e) => e.dataTransfer && [...e.dataTransfer.types].includes('Files');
-  window.addEventListener('dragover', (e) => {
-    if (!dragsFile(e)) return;
-    e.preventDefault();
-    e.dataTransfer.dropEffect = 'copy';
-  });
+  const dragsFiles = (e) => e.dataTransfer && [...e.dataTransfer.types].includes('Files');
+  window.addEventListener('dragover', (e) => { if (dragsFiles(e)) e.preventDefault(); });
   window.addEventListener('drop', (e) => {
-    if (!dragsFile(e)) return;
+    if (!dragsFiles(e)) return;
     e.preventDefault();
     watchFile(e.dataTransfer.files[0]);
   });

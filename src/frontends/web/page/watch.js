@@ -4,9 +4,8 @@
 // first visit loads none of it. The recording plays on the page's screen and
 // sound through the page's own calls; while it plays the keys and the
 // buttons shown here are the viewer's: pause, slower, faster, stop.
-'use strict';
 
-window.vokarViewer = function (host) {
+export function viewer(host) {
   // A file larger than this is no recording: it is refused before it is read
   // whole into memory (a recording of an hour's play is some 100 KB).
   const MAX_BYTES = 64 * 1024 * 1024;
@@ -166,4 +165,4 @@ window.vokarViewer = function (host) {
       return queue;
     },
   };
-};
+}
