@@ -5,11 +5,8 @@
 
 namespace vokar {
 
-ReplayMachine::ReplayMachine(Machine& inner, const Script& script, int speed, Clocks realStart)
-    : ForwardingMachine(inner),
-      script_(script),
-      pace_(realStart, speed),
-      clock_(script.startCentis) {
+ReplayMachine::ReplayMachine(Machine& inner, const Script& script, int speed)
+    : ForwardingMachine(inner), script_(script), pace_(0, speed), clock_(script.startCentis) {
   ticker_.set(pace_.speed(), pace_.paused());
 }
 

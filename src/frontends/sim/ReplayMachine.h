@@ -20,11 +20,9 @@ namespace vokar {
 class ReplayMachine : public ForwardingMachine, public ScriptSettings {
  public:
   // `script` must outlive the machine. Dumps in it are ignored. The
-  // recording's time 0 is `inner`'s time `realStart`: 0 for a machine made
-  // for the replay, as a recorder's is the recorded machine's; where the
-  // machine's clock has run for a while (the page's counts from its load),
-  // the time the replay begins.
-  ReplayMachine(Machine& inner, const Script& script, int speed = 1, Clocks realStart = 0);
+  // recording's time 0 is `inner`'s, as a recorder's is the recorded
+  // machine's.
+  ReplayMachine(Machine& inner, const Script& script, int speed = 1);
   ReplayMachine(const ReplayMachine&) = delete;
   ReplayMachine& operator=(const ReplayMachine&) = delete;
 

@@ -147,18 +147,6 @@ TEST(Replay, TheViewerStopsItAndTheRecordedEndEndsIt) {
   EXPECT_EQ(real.now(), 3 * kSecond + kSecond / 2);
 }
 
-TEST(Replay, TheRecordingStartsWhereTheRealClockIsWhenTheReplayBegins) {
-  // The page's clock counts from its load: a recording opened 100 s later
-  // plays from then, its end 3.5 s on, not at once.
-  const Script quit = read("at 1\ntap F1\nat 3.5\nquit 143\n");
-  VirtualMachine real;
-  EXPECT_FALSE(real.nextEvent(100 * kSecond).has_value());
-  ReplayMachine replay(real, quit, 1, real.now());
-  EXPECT_EQ(replay.now(), 0);
-  EXPECT_EQ(runGame(replay), 143);
-  EXPECT_EQ(real.now(), 103 * kSecond + kSecond / 2);
-}
-
 TEST(Replay, ATerminalsFloodPlaysWholeAsItWasHeldBack) {
   // 1,200 digits and Enter at one instant, from a terminal that held them
   // back while the game's buffer was full: the Enter arrives, level 0 ends.
