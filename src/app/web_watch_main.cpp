@@ -105,8 +105,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vokar_watch() {
   try {
     WebMachine page;
     PaceShown shown(page);
-    // The page's clock has run since its load: the recording starts now.
-    ReplayMachine replay(shown, script, 1, page.now());
+    ReplayMachine replay(shown, script);
     shown.show(&replay);
     status = runGame(replay);
   } catch (const std::exception& e) {

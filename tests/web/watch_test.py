@@ -76,15 +76,16 @@ def recorded_presses(text):
 
 def last_screen_of_script(text):
     """The last screen `vokar --script` shows for the file: a dump every
-    quarter second, and the last one before the program ends."""
+    quarter second after its last key, and the last one before the end."""
     start = int(recorded_presses(text)[-1][0] * 4) + 1
     dumps = "".join("at %.2f\nscreen\n" % (t / 4) for t in range(start, start + 240))
     out = subprocess.run([native, "--script", "-"], input=text + dumps, capture_output=True,
                          text=True, timeout=120)
-    found = screen.parse_dumps(out.stdout)
+    found = [[r.rstrip() for r in screen.screen_text(d)] for d in screen.parse_dumps(out.stdout)]
+    # (The end blanks the screen as it gives it back.)
+    shown = [rows for rows in found if any(rows)]
     last = out.stdout.rstrip("\n").rsplit("\n", 1)[-1]
-    rows = screen.screen_text(found[-1]) if found else []
-    return [r.rstrip() for r in rows], last
+    return shown[-1] if shown else [], last
 
 
 def rows_of(text):
@@ -245,11 +246,53 @@ try:
           browser.evaluate("document.getElementById('viewer').hidden"),
           "the Stop button ends watching (%r)" % ended_text)
 
-    # A key after it plays a new game, from the title.
+    # A key after it plays a new game, from the title, long after the page's
+    # load: F10 and Enter at the level menu lead to the farewell and the end.
     browser.tap("Enter")
     wait_text(browser, r"VOKAR\.GAM")
     check(watch_fetched(browser) and browser.evaluate("document.getElementById('ended').hidden"),
           "after watching a key plays a game again, from the title")
+    time.sleep(0.5)
+    browser.tap("F1")
+    wait_text(browser, r"please choose")
+    browser.tap("F10")
+    browser.tap("Enter")
+    browser.wait_for("window.vokarStats.ended !== null", timeout=30)
+
+    # Its recording counts from its own start, not the page's: the F1 comes
+    # about a second in, and both the simulator and the page play it to its
+    # end as the game went.
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=work)
+    click(browser, "save")
+    deadline = time.monotonic() + 20
+    saved = []
+    while not saved and time.monotonic() < deadline:
+        saved = [n for n in os.listdir(work) if n.startswith("vokar-") and n.endswith(".script")]
+        time.sleep(0.1)
+    page_recording = os.path.join(work, saved[0]) if saved else None
+    with open(page_recording or os.devnull, encoding="utf-8") as f:
+        page_text = f.read()
+    page_presses = recorded_presses(page_text)
+    page_rows, page_end = last_screen_of_script(page_text) if page_presses else ([], "")
+    first = page_presses[0] if page_presses else None
+    check(first is not None and first[1] == "F1" and first[0] < 5 and page_end == "exit 0",
+          "the page's second game is recorded from its own start (F1 at %s s, the page "
+          "loaded %.0f s before) and the simulator plays it to %r"
+          % (first and first[0], browser.evaluate("performance.now()") / 1000, page_end))
+    if page_recording:
+        open_file(browser, page_recording)
+        browser.wait_for("window.vokarStats.watch.state === 'watching'", timeout=20)
+        for _ in range(3):
+            browser.tap("ArrowRight")
+        browser.wait_for("window.vokarStats.watch.state !== 'watching'", timeout=30)
+        watch = browser.evaluate("window.vokarStats.watch")
+        texts = [s["text"] for s in watch["screens"] if s["text"].strip()]
+        got_rows = [r.rstrip() for r in rows_of(texts[-1])] if texts else []
+        check(watch["state"] == "ended" and watch["status"] == 0 and got_rows == page_rows,
+              "the page's own recording plays on the page to the simulator's last screen, "
+              "status %s" % watch["status"])
+        if got_rows != page_rows:
+            print("\n".join(got_rows) + "\n--- the simulator's:\n" + "\n".join(page_rows))
 
     logged = [e["params"]["entry"]["text"] for e in browser.events
               if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
