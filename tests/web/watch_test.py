@@ -111,6 +111,24 @@ def open_file(browser, path):
     browser.call("DOM.setFileInputFiles", files=[path], objectId=node["objectId"])
 
 
+def save_recording(browser):
+    """Clicks Save recording; the text of the file it downloads (None: none)."""
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=work)
+    before = set(os.listdir(work))
+    click(browser, "save")
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        new = [n for n in set(os.listdir(work)) - before if n.endswith(".script")]
+        if new:
+            path = os.path.join(work, new[0])
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            os.unlink(path)
+            return text
+        time.sleep(0.1)
+    return None
+
+
 def watch_fetched(browser):
     return browser.evaluate("performance.getEntriesByType('resource')"
                             ".some((e) => /watch/.test(e.name))")
@@ -191,6 +209,14 @@ try:
     said = browser.evaluate("document.getElementById('said').textContent")
     check("GOODBYE" in said, "the live region spoke while watching (%r)" % said[-60:])
     shot(browser, "watch-ended")
+    # The game the recording stopped ended as a closed window ends one: its
+    # recording, saved now, ends with quit 0 and replays to that end.
+    stopped = save_recording(browser) or ""
+    replayed = subprocess.run([native, "--script", "-"], input=stopped, capture_output=True,
+                              text=True, timeout=60)
+    check(re.search(r"^quit 0$", stopped, re.M) is not None and replayed.returncode == 0 and
+          replayed.stdout.endswith("exit 0\n"),
+          "the game that opening the file stopped was recorded to a quit 0, and replays to it")
 
     # Again at 1x, for the viewer's keys and buttons.
     open_file(browser, recording)
@@ -262,16 +288,11 @@ try:
     # Its recording counts from its own start, not the page's: the F1 comes
     # about a second in, and both the simulator and the page play it to its
     # end as the game went.
-    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=work)
-    click(browser, "save")
-    deadline = time.monotonic() + 20
-    saved = []
-    while not saved and time.monotonic() < deadline:
-        saved = [n for n in os.listdir(work) if n.startswith("vokar-") and n.endswith(".script")]
-        time.sleep(0.1)
-    page_recording = os.path.join(work, saved[0]) if saved else None
-    with open(page_recording or os.devnull, encoding="utf-8") as f:
-        page_text = f.read()
+    page_text = save_recording(browser) or ""
+    page_recording = os.path.join(work, "page.script") if page_text else None
+    if page_recording:
+        with open(page_recording, "w", encoding="utf-8") as f:
+            f.write(page_text)
     page_presses = recorded_presses(page_text)
     page_rows, page_end = last_screen_of_script(page_text) if page_presses else ([], "")
     first = page_presses[0] if page_presses else None
