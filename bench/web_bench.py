@@ -5,7 +5,8 @@
 - the time from navigation to the first drawn title frame, headless Chromium;
 - the CPU while the menu and the title wait, beside an empty page with one
   canvas: DevTools Performance.getMetrics TaskDuration over 10 s, and the
-  browser's processes' CPU from /proc/PID/task/*/schedstat over the same 10 s.
+  browser's processes' CPU from /proc/PID/task/*/schedstat over the same 10 s;
+  the menu twice, soon after the load and once the browser has settled.
 Runs alternate page and reference; medians and ratios are printed. With
 --before OTHER_BUILD_WEB_DIR another build of the page (an earlier commit's)
 runs in the same rounds, and its figures are printed beside.
@@ -124,9 +125,9 @@ if args.before:
     pages.insert(0, ("before", os.path.join(os.path.abspath(args.before), "site")))
 servers = {name: LoggedServer(where) for name, where in pages}
 ref_server = cdp.Server(empty)
-results = {"empty-early": [], "empty-later": []}
+results = {"empty-early": [], "empty-later": [], "empty-settled": []}
 for name, _ in pages:
-    for k in ("menu", "title", "first", "served"):
+    for k in ("menu", "settled", "title", "first", "served"):
         results[name + "-" + k] = []
 try:
     for r in range(runs):
@@ -146,6 +147,9 @@ try:
                     b.tap("F1")
                     time.sleep(3)  # the sound's context suspends itself after 1 s of silence
                 results[name + "-menu"].append(measure(b, to_menu))
+                # Still at the menu, once the browser is done with the load's
+                # aftermath (its caches, the offline worker's install).
+                results[name + "-settled"].append(measure(b, lambda: time.sleep(10)))
                 results[name + "-served"].append(server.served_gz())
             finally:
                 b.close()
@@ -156,6 +160,7 @@ try:
             # The same windows after loading as the page's two.
             results["empty-early"].append(measure(b, lambda: time.sleep(2), 7.0))
             results["empty-later"].append(measure(b, lambda: time.sleep(3)))
+            results["empty-settled"].append(measure(b, lambda: time.sleep(10)))
         finally:
             b.close()
 finally:
@@ -176,14 +181,17 @@ for name, _ in pages:
           "included)" % (name, statistics.median(results[name + "-served"]) / 1024))
 print("%-28s %18s %22s" % ("idle CPU (median of %d)" % runs, "TaskDuration %",
                            "schedstat % of a core"))
-rows = [("empty-early", "empty page, 2-9 s"), ("empty-later", "empty page, 12-22 s")]
+rows = [("empty-early", "empty page, 2-9 s"), ("empty-later", "empty page, 12-22 s"),
+        ("empty-settled", "empty page, 32-42 s")]
 for name, _ in pages:
-    rows += [(name + "-title", name + ", title waiting"), (name + "-menu", name + ", menu waiting")]
+    rows += [(name + "-title", name + ", title waiting"), (name + "-menu", name + ", menu waiting"),
+             (name + "-settled", name + ", menu, 32-42 s")]
 for key, label in rows:
     print("%-28s %18.4f %22.3f" % (label, med(results[key], 0), med(results[key], 1)))
 for name, _ in pages:
     for key, ref, label in ((name + "-title", "empty-early", "title"),
-                            (name + "-menu", "empty-later", "menu")):
+                            (name + "-menu", "empty-later", "menu"),
+                            (name + "-settled", "empty-settled", "menu at 32-42 s")):
         print("ratio %s %s / empty page: TaskDuration %.2f, schedstat %.2f"
               % (name, label, med(results[key], 0) / max(med(results[ref], 0), 1e-9),
                  med(results[key], 1) / max(med(results[ref], 1), 1e-9)))
