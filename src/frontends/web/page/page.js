@@ -10,7 +10,7 @@
   const endedText = document.getElementById('ended-text');
   const soundButton = document.getElementById('sound');
   const draw = canvas.getContext('2d', {alpha: false});
-  const t0 = performance.now();
+  let t0 = performance.now();  // when the program that runs began
 
   const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null,
                  waits: 0, yields: 0, lastFrameMs: null, beeps: 0};
@@ -695,6 +695,8 @@
   // Runs `call` (a program's promise of its status) with the keys its own;
   // the end box says `said(status)` unless the page ended it.
   function run(call, said) {
+    // Each program's clock, and its recording's times, start with it.
+    t0 = performance.now();
     playing = true;
     stats.ended = null;
     ended.hidden = true;
