@@ -315,6 +315,38 @@ try:
         if got_rows != page_rows:
             print("\n".join(got_rows) + "\n--- the simulator's:\n" + "\n".join(page_rows))
 
+    # On a phone held sideways the viewer's buttons are finger-sized, on
+    # screen and off the picture, the strip having made room for them.
+    browser.emulate(844, 390, 3, mobile=True, touch=True)
+    browser.navigate(server.url)
+    wait_text(browser, r"VOKAR\.GAM")
+    open_file(browser, recording)
+    browser.wait_for("(w => w && w.state === 'watching')(window.vokarStats.watch)", timeout=20)
+    time.sleep(0.5)
+    laid = browser.evaluate("""(() => {
+        const r = (e) => { const b = e.getBoundingClientRect();
+                           return [b.left, b.top, b.right, b.bottom]; };
+        const v = window.vokarView, c = r(document.getElementById('screen'));
+        return {buttons: [...document.querySelectorAll('#viewer button')].map(r),
+                others: [...document.querySelectorAll('#bar > button, #credit')]
+                    .filter((b) => b.offsetParent).map(r),
+                picture: [c[0] + v.left, c[1] + v.top, c[0] + v.left + v.w / v.dpr,
+                          c[1] + v.top + v.h / v.dpr], size: [innerWidth, innerHeight]}; })()""")
+
+    def apart(a, b):
+        return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+    w, h = laid["size"]
+    fine = len(laid["buttons"]) == 4 and all(
+        b[2] - b[0] >= 44 and b[3] - b[1] >= 44 and b[0] >= 0 and b[1] >= 0 and
+        b[2] <= w + 0.01 and b[3] <= h + 0.01 and apart(b, laid["picture"]) and
+        all(apart(b, o) for o in laid["others"]) for b in laid["buttons"])
+    check(fine, "at 844 x 390 with touch the viewer's four buttons are at least 44 x 44, on "
+          "screen, clear of the picture and the other buttons (%s)"
+          % [[round(v) for v in b] for b in laid["buttons"]])
+    shot(browser, "watch-phone")
+    click(browser, "watch-stop")
+
     logged = [e["params"]["entry"]["text"] for e in browser.events
               if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
     logged += [e["params"]["exceptionDetails"]["text"] for e in browser.events

@@ -735,7 +735,7 @@
   function watchFile(file) {
     if (!file) return;
     viewer = viewer || import('./watch.js').then((m) => m.viewer(
-        {page, run, stopRunning, tap, button, backToGame, stats, notice}));
+        {page, run, stopRunning, tap, button, backToGame, layout, stats, notice}));
     viewer.then((v) => v.open(file), (err) => {
       viewer = null;
       notice.textContent = 'The recording cannot be watched: ' + err;

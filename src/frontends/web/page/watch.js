@@ -20,10 +20,11 @@ export function viewer(host) {
       'body.watching #break, body.watching #pause, body.watching #save,' +
       ' body.watching #keypad-button { display: none; }' +
       ' body.watching #keypad { visibility: hidden; }' +
-      ' #viewer { display: flex; gap: 4px; align-items: center; }' +
+      ' #viewer { display: flex; flex-wrap: wrap; justify-content: center; gap: 4px;' +
+      ' align-items: center; max-width: 100%; }' +
       ' #viewer[hidden] { display: none; }' +
       ' #viewer button { min-width: 44px; }' +
-      ' body.pad #viewer button { min-height: 44px; font-size: 16px; }' +
+      ' body.pad #viewer button { min-height: 44px; font-size: 16px; padding: 2px 8px; }' +
       ' #watch-speed { min-width: 2.5em; text-align: center; color: #fff; }';
   document.head.appendChild(style);
 
@@ -147,12 +148,14 @@ export function viewer(host) {
     shown();
     box.hidden = false;
     document.body.classList.add('watching');
+    host.layout();  // the strip has grown
     host.run(() => m.ccall('vokar_watch', 'number', [], [], {async: true}), (status) => {
       watch.status = status;
       return recordedEnd(status);
     }).then(() => {
       document.body.classList.remove('watching');
       box.hidden = true;
+      host.layout();
       if (watch.state === 'watching') watch.state = watch.stopped ? 'stopped' : 'ended';
       host.backToGame();
     });
