@@ -19,14 +19,17 @@ vokar_layer(vokar_web FOLDER frontends/web
 # Every function that may be on the stack while the page waits is rewritten
 # to unwind and resume, which at first was half of what the page fetched. The
 # page waits only in WebMachine::nextEvent, and the library's strings,
-# containers and allocation never call the game, so they are left as they
-# are; std::function's calls do reach the game and stay rewritten. (A name
-# here that could reach the Machine would break the page at that wait.)
+# containers and allocation never call the game, nor do the page's drawing
+# and key reading, which only call the page's own synchronous functions, so
+# they are left as they are; std::function's calls do reach the game and stay
+# rewritten. (A name here that could reach a wait would break the page there.)
 set(VOKAR_PAGE_NEVER_WAITS
   "std::__2::basic_string*" "std::__2::allocator*" "std::__2::vector*" "std::__2::__libcpp*"
-  "std::__2::to_string*" "operator new*" "byn$mgfn-shared$std::__2::allocator*")
+  "std::__2::to_string*" "operator new*" "byn$mgfn-shared$std::__2::allocator*"
+  "vokar::WebMachine::present*" "vokar::WebMachine::takeKey*")
 list(JOIN VOKAR_PAGE_NEVER_WAITS "\",\"" never_waits)
-file(WRITE ${CMAKE_BINARY_DIR}/page-never-waits.json "[\"${never_waits}\"]\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/page-never-waits.json CONTENT "[\"${never_waits}\"]\n"
+     @ONLY)
 
 # A program the page runs on its main thread, made by `NAME()` from
 # OUTPUT.js beside OUTPUT.wasm, with the page's calls as `page`.
@@ -35,7 +38,8 @@ function(vokar_page_program target source output name exports)
   vokar_wiring(${target})
   target_link_libraries(${target} PRIVATE vokar_game vokar_web vokar_sim)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output}
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
+                        LINK_DEPENDS ${CMAKE_BINARY_DIR}/page-never-waits.json)
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/page-never-waits.json
     -sMALLOC=emmalloc -sINCOMING_MODULE_JS_API=page,print,printErr,onAbort -sTEXTDECODER=2
