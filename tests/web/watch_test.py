@@ -76,8 +76,9 @@ def recorded_presses(text):
 
 def last_screen_of_script(text):
     """The last screen `vokar --script` shows for the file: a dump every
-    quarter second after its last key, and the last one before the end."""
-    start = int(recorded_presses(text)[-1][0] * 4) + 1
+    quarter second after its last event, and the last one before the end."""
+    # (From after the last time the file names: a dump may not go back.)
+    start = int(max(float(t) for t in re.findall(r"^at (\d+(?:\.\d+)?)$", text, re.M)) * 4) + 1
     dumps = "".join("at %.2f\nscreen\n" % (t / 4) for t in range(start, start + 240))
     out = subprocess.run([native, "--script", "-"], input=text + dumps, capture_output=True,
                          text=True, timeout=120)
@@ -281,9 +282,20 @@ try:
     time.sleep(0.5)
     browser.tap("F1")
     wait_text(browser, r"please choose")
+    # Saved in the middle of the game: the game so far, and the game goes on
+    # to its end.
+    so_far = save_recording(browser) or ""
     browser.tap("F10")
     browser.tap("Enter")
-    browser.wait_for("window.vokarStats.ended !== null", timeout=30)
+    try:
+        browser.wait_for("window.vokarStats.ended !== null", timeout=30)
+        went_on = True
+    except TimeoutError:
+        went_on = False
+    check(so_far.startswith("# A session of vokar") and "\npress F1\n" in so_far and went_on and
+          browser.evaluate("!document.getElementById('ended').hidden"),
+          "Save recording in the middle of a game saves the game so far (%r...), and the game "
+          "still ends" % so_far[:30])
 
     # Its recording counts from its own start, not the page's: the F1 comes
     # about a second in, and both the simulator and the page play it to its
@@ -345,6 +357,31 @@ try:
           "screen, clear of the picture and the other buttons (%s)"
           % [[round(v) for v in b] for b in laid["buttons"]])
     shot(browser, "watch-phone")
+
+    # The buttons are reached by keyboard as the others are: F6, then Tab to
+    # Pause, Enter presses it, and the keys are the viewer's again.
+    browser.tap("F6")
+    for _ in range(12):
+        if browser.evaluate("document.activeElement.id") == "watch-pause":
+            break
+        browser.tap("Tab")
+    browser.tap("Enter")
+    paused = browser.wait_for("window.vokarStats.watch.paused", timeout=5)
+    back = browser.evaluate("document.activeElement.id") == "screen"
+    browser.tap("Space")
+    resumed = browser.wait_for("!window.vokarStats.watch.paused", timeout=5)
+    check(paused and back and resumed, "F6 and Tab reach the viewer's Pause, Enter pauses and "
+          "gives the keys back to the picture, where Space resumes")
+
+    # A recording opened while one plays ends that one, silently, and plays.
+    first = browser.evaluate("window.vokarStats.watch.startedAt")
+    open_file(browser, recording)
+    browser.wait_for("window.vokarStats.watch.state === 'watching' && "
+                     "window.vokarStats.watch.startedAt > %r" % first, timeout=20)
+    time.sleep(0.5)
+    check(browser.evaluate("document.getElementById('ended').hidden && "
+                           "window.vokarStats.watch.screens.length > 0"),
+          "a recording opened while another plays replaces it, with no end box between")
     click(browser, "watch-stop")
 
     logged = [e["params"]["entry"]["text"] for e in browser.events

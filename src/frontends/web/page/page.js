@@ -262,7 +262,9 @@
   let savedUrl = null;
   button('save', () => {
     if (!module) return;
-    const text = module.ccall('vokar_recording', 'string', [], []);
+    // Called straight: while a game waits, ccall would take this call for the
+    // game's own, hand it the game's end and never end the game.
+    const text = module.UTF8ToString(module._vokar_recording());
     const d = new Date();
     const name = 'vokar-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
         two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.script';

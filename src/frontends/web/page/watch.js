@@ -136,7 +136,9 @@ export function viewer(host) {
     // The whole file is read before anything stops or plays: a faulty one
     // leaves the game as it was.
     page.recording = bytes;
-    const why = m.ccall('vokar_watch_open', 'string', [], []);
+    // Called straight, as it may be while a recording plays (ccall would wait
+    // for that one's end, and take it for its own).
+    const why = m.UTF8ToString(m._vokar_watch_open());
     page.recording = null;
     if (why) {
       refuse(file.name, why);
