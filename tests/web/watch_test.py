@@ -8,7 +8,11 @@ names the recorded status. Watched again at 1x: the viewer's pause holds the
 screen across a moment the recording changes it, the screens come that much
 later, at 4x a quarter as far apart as recorded, and Stop ends watching. A
 malformed file dropped on the page is refused with the reader's own message
-and plays nothing. The viewer is fetched only when a recording is opened.
+and plays nothing. The viewer is fetched only when a recording is opened,
+and comes from the offline cache after that. A game saved in its middle and
+one played long after the page's load are recorded from their own start and
+play to their end; the viewer's buttons are finger-sized on a phone, reached
+by F6 and Tab, and a recording opened while one plays replaces it.
 
     watch_test.py BUILD_WEB_DIR [--shots DIR]
 """
@@ -383,6 +387,22 @@ try:
                            "window.vokarStats.watch.screens.length > 0"),
           "a recording opened while another plays replaces it, with no end box between")
     click(browser, "watch-stop")
+
+    # Offline, the viewer comes from the worker's cache, which kept it when
+    # it was first fetched.
+    browser.emulate(1024, 768)
+    browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)
+    server.close()
+    browser.navigate(server.url)
+    try:
+        wait_text(browser, r"VOKAR\.GAM", timeout=20)
+        open_file(browser, recording)
+        browser.wait_for("(w => w && w.state === 'watching')(window.vokarStats.watch)",
+                         timeout=20)
+        offline = True
+    except (TimeoutError, RuntimeError):
+        offline = False
+    check(offline, "with the server gone, a recording opened plays from the offline cache")
 
     logged = [e["params"]["entry"]["text"] for e in browser.events
               if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
