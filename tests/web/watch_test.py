@@ -331,6 +331,30 @@ try:
         if got_rows != page_rows:
             print("\n".join(got_rows) + "\n--- the simulator's:\n" + "\n".join(page_rows))
 
+    # The recording saved in the middle of that game ends with its game
+    # waiting: its last screen stays, the strip says the recording is over,
+    # and Stop leaves it.
+    cut = os.path.join(work, "cut.script")
+    with open(cut, "w", encoding="utf-8") as f:
+        f.write(so_far)
+    open_file(browser, cut)
+    browser.wait_for("window.vokarStats.watch.state === 'watching'", timeout=20)
+    try:
+        browser.wait_for("window.vokarStats.watch.over", timeout=15)
+        over = True
+    except TimeoutError:
+        over = False
+    time.sleep(0.5)
+    label = browser.evaluate("document.getElementById('watch-speed').textContent")
+    rows = wait_text(browser, r"please choose", timeout=5)
+    still = browser.evaluate("window.vokarStats.watch.state") == "watching"
+    click(browser, "watch-stop")
+    browser.wait_for("window.vokarStats.watch.state !== 'watching'", timeout=10)
+    check(over and label == "end" and still and rows and
+          browser.evaluate("window.vokarStats.watch.state") == "stopped",
+          "a recording cut in the middle of a game keeps its last screen (the menu) with 'end' "
+          "shown, until Stop")
+
     # On a phone held sideways the viewer's buttons are finger-sized, on
     # screen and off the picture, the strip having made room for them.
     browser.emulate(844, 390, 3, mobile=True, touch=True)
