@@ -40,6 +40,12 @@ if command -v chromium >/dev/null 2>&1; then
 else
   echo "no chromium (scripts/deps.sh --web-test installs it): skipped"
 fi
+section "web page: a level-1 recording watched on the page, its echoes against the recording (headless Chromium)"
+if command -v chromium >/dev/null 2>&1; then
+  /usr/bin/python3 "$here/bench/web_watch_timing.py" "$here/build-web" 1 | tee "$out/web-watch"
+else
+  echo "no chromium (scripts/deps.sh --web-test installs it): skipped"
+fi
 section "web page: its sound recorded from a PulseAudio null sink, beside the window's"
 if command -v chromium >/dev/null 2>&1 && command -v firefox-esr >/dev/null 2>&1 &&
   command -v parec >/dev/null 2>&1; then
@@ -97,6 +103,8 @@ for mode, block in re.findall(r"colours: (\S+)[^\n]*\n((?:    .*\n)+)", term):
     rows.append(("terminal %s: CPU while the title waits" % mode, find(block, r"title waits \(% of a core\) +([\d.]+)")))
     rows.append(("terminal %s: CPU while the menu waits" % mode, find(block, r"menu waits \(% of a core\) +([\d.]+)")))
 rows.append(("terminal reference: tput clear", find(term, r"tput clear: (.+)$")))
+rows.append(("web page: watched recording, echo less recorded time (1x)",
+             find(read("web-watch"), r"recorded time: *(median .+?ms, worst .+?ms)")))
 w = max(len(r[0]) for r in rows)
 for label, value in rows:
     print(label.ljust(w), " ", value)

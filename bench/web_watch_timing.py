@@ -32,17 +32,21 @@ native = os.path.join(build, "native", "vokar")
 PROMPT = "input'-1'"
 
 
-def prompt_after(script, since, count):
-    """When the `count`-th claim prompt has come in the simulator, looking from
-    `since` seconds on in quarter seconds."""
+def prompt_after(script, since):
+    """When the next claim prompt, waiting with nothing typed, came in the
+    simulator after `since` seconds, looking in quarter seconds."""
     start = int(since * 4) + 1
     dumps = "".join("at %.2f\nscreen\n" % (t / 4) for t in range(start, start + 600))
     out = subprocess.run([native, "--script", "-"], input=script + dumps, capture_output=True,
                          text=True, timeout=120).stdout
+    gone = False
     for m in re.finditer(r"^screen t=([0-9.]+)\n((?:.*\n){25})", out, re.M):
-        if m.group(2).count(PROMPT) >= count:
+        lines = [line.strip() for line in m.group(2).split("\n") if line.strip()]
+        waiting = PROMPT in m.group(2) and lines[-1] == "?"
+        if waiting and gone:
             return float(m.group(1))
-    raise SystemExit("the simulator never showed claim prompt %d" % count)
+        gone = gone or not waiting
+    raise SystemExit("the simulator never showed the next claim prompt after %.2f s" % since)
 
 
 def make_recording():
@@ -61,8 +65,8 @@ def make_recording():
         script += "at %.3f\ntap Enter\n" % t
 
     type_from("01", 0.5)
-    for n, claim in enumerate(("0000", "-001")):
-        type_from(claim, prompt_after(script, t, n + 1))
+    for claim in ("0000", "-001"):
+        type_from(claim, prompt_after(script, t))
     return script, typed
 
 

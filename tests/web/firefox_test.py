@@ -4,11 +4,13 @@ into a private PulseAudio null sink: the title and the level menu as the
 simulator has them; seven refused keys at the level prompt, each beep once
 and whole; a level-3 deal whose tune is heard soon after its picture, item
 for item the simulator's and each item on its exact sample; and the
-window's loudness at the default volume.
+window's loudness at the default volume; and a recording dropped on the
+page, watched to its end.
 
     firefox_test.py BUILD_WEB_DIR [--shots DIR]
 """
 
+import json
 import os
 import re
 import subprocess
@@ -30,6 +32,8 @@ title_dumps = screen.simulate(sim, "at 1\nscreen\n")
 menu_dumps = screen.simulate(sim, "at 0.001\ntap F1\nat 1\nscreen\n")
 tunes = sound_checks.runs_of(screen.simulate(sim, sound_checks.TUNE_SCRIPT)[0]["lines"])
 tune_seconds = sum(t for t, _ in tunes[0]) * sound_checks.TICK / sound_checks.CLOCKS
+# F1, then F10 and Enter at the level menu: the farewell and the end.
+WATCHED = "at 0.3\ntap F1\nat 0.6\ntap F10\nat 0.8\ntap Enter\n"
 
 def play():
     sink = pulse.NullSink()
@@ -66,6 +70,22 @@ def play():
         sound_checks.check_items(check, log, tunes)
         sound_checks.check_loudness(check, log)
         print("wakes of the audio context (ms): %s" % browser.evaluate("window.vokarStats.wakes"))
+
+        # A recording dropped on the page plays there: the viewer, an ES
+        # module imported on demand, and its own program, in Firefox too.
+        browser.evaluate("""(() => { const dt = new DataTransfer();
+            dt.items.add(new File([%s], 'short.script', {type: 'text/plain'}));
+            window.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true,
+                                                        cancelable: true})); })()"""
+                         % json.dumps(WATCHED))
+        browser.wait_for("(w => w && w.state === 'watching')(window.vokarStats.watch)",
+                         timeout=30)
+        browser.wait_for("window.vokarStats.watch.state !== 'watching'", timeout=30)
+        watch = browser.evaluate("window.vokarStats.watch")
+        said = [s["text"] for s in watch["screens"] if "GOODBYE" in s["text"]]
+        check(watch["state"] == "ended" and watch["status"] == 0 and said,
+              "a dropped recording plays on the page to its farewell and status 0 (%s, %s)"
+              % (watch["state"], watch["status"]))
     except marionette.ProtocolError:
         if browser:
             print("firefox's processes, not answering:")

@@ -8,7 +8,11 @@ names the recorded status. Watched again at 1x: the viewer's pause holds the
 screen across a moment the recording changes it, the screens come that much
 later, at 4x a quarter as far apart as recorded, and Stop ends watching. A
 malformed file dropped on the page is refused with the reader's own message
-and plays nothing. The viewer is fetched only when a recording is opened.
+and plays nothing. The viewer is fetched only when a recording is opened,
+and comes from the offline cache after that. A game saved in its middle and
+one played long after the page's load are recorded from their own start and
+play to their end; the viewer's buttons are finger-sized on a phone, reached
+by F6 and Tab, and a recording opened while one plays replaces it.
 
     watch_test.py BUILD_WEB_DIR [--shots DIR]
 """
@@ -76,8 +80,9 @@ def recorded_presses(text):
 
 def last_screen_of_script(text):
     """The last screen `vokar --script` shows for the file: a dump every
-    quarter second after its last key, and the last one before the end."""
-    start = int(recorded_presses(text)[-1][0] * 4) + 1
+    quarter second after its last event, and the last one before the end."""
+    # (From after the last time the file names: a dump may not go back.)
+    start = int(max(float(t) for t in re.findall(r"^at (\d+(?:\.\d+)?)$", text, re.M)) * 4) + 1
     dumps = "".join("at %.2f\nscreen\n" % (t / 4) for t in range(start, start + 240))
     out = subprocess.run([native, "--script", "-"], input=text + dumps, capture_output=True,
                          text=True, timeout=120)
@@ -281,9 +286,20 @@ try:
     time.sleep(0.5)
     browser.tap("F1")
     wait_text(browser, r"please choose")
+    # Saved in the middle of the game: the game so far, and the game goes on
+    # to its end.
+    so_far = save_recording(browser) or ""
     browser.tap("F10")
     browser.tap("Enter")
-    browser.wait_for("window.vokarStats.ended !== null", timeout=30)
+    try:
+        browser.wait_for("window.vokarStats.ended !== null", timeout=30)
+        went_on = True
+    except TimeoutError:
+        went_on = False
+    check(so_far.startswith("# A session of vokar") and "\npress F1\n" in so_far and went_on and
+          browser.evaluate("!document.getElementById('ended').hidden"),
+          "Save recording in the middle of a game saves the game so far (%r...), and the game "
+          "still ends" % so_far[:30])
 
     # Its recording counts from its own start, not the page's: the F1 comes
     # about a second in, and both the simulator and the page play it to its
@@ -314,6 +330,103 @@ try:
               "status %s" % watch["status"])
         if got_rows != page_rows:
             print("\n".join(got_rows) + "\n--- the simulator's:\n" + "\n".join(page_rows))
+
+    # The recording saved in the middle of that game ends with its game
+    # waiting: its last screen stays, the strip says the recording is over,
+    # and Stop leaves it.
+    cut = os.path.join(work, "cut.script")
+    with open(cut, "w", encoding="utf-8") as f:
+        f.write(so_far)
+    open_file(browser, cut)
+    browser.wait_for("window.vokarStats.watch.state === 'watching'", timeout=20)
+    try:
+        browser.wait_for("window.vokarStats.watch.over", timeout=15)
+        over = True
+    except TimeoutError:
+        over = False
+    time.sleep(0.5)
+    label = browser.evaluate("document.getElementById('watch-speed').textContent")
+    rows = wait_text(browser, r"please choose", timeout=5)
+    still = browser.evaluate("window.vokarStats.watch.state") == "watching"
+    click(browser, "watch-stop")
+    browser.wait_for("window.vokarStats.watch.state !== 'watching'", timeout=10)
+    check(over and label == "end" and still and rows and
+          browser.evaluate("window.vokarStats.watch.state") == "stopped",
+          "a recording cut in the middle of a game keeps its last screen (the menu) with 'end' "
+          "shown, until Stop")
+
+    # On a phone held sideways the viewer's buttons are finger-sized, on
+    # screen and off the picture, the strip having made room for them.
+    browser.emulate(844, 390, 3, mobile=True, touch=True)
+    browser.navigate(server.url)
+    wait_text(browser, r"VOKAR\.GAM")
+    open_file(browser, recording)
+    browser.wait_for("(w => w && w.state === 'watching')(window.vokarStats.watch)", timeout=20)
+    time.sleep(0.5)
+    laid = browser.evaluate("""(() => {
+        const r = (e) => { const b = e.getBoundingClientRect();
+                           return [b.left, b.top, b.right, b.bottom]; };
+        const v = window.vokarView, c = r(document.getElementById('screen'));
+        return {buttons: [...document.querySelectorAll('#viewer button')].map(r),
+                others: [...document.querySelectorAll('#bar > button, #credit')]
+                    .filter((b) => b.offsetParent).map(r),
+                picture: [c[0] + v.left, c[1] + v.top, c[0] + v.left + v.w / v.dpr,
+                          c[1] + v.top + v.h / v.dpr], size: [innerWidth, innerHeight]}; })()""")
+
+    def apart(a, b):
+        return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+    w, h = laid["size"]
+    fine = len(laid["buttons"]) == 4 and all(
+        b[2] - b[0] >= 44 and b[3] - b[1] >= 44 and b[0] >= 0 and b[1] >= 0 and
+        b[2] <= w + 0.01 and b[3] <= h + 0.01 and apart(b, laid["picture"]) and
+        all(apart(b, o) for o in laid["others"]) for b in laid["buttons"])
+    check(fine, "at 844 x 390 with touch the viewer's four buttons are at least 44 x 44, on "
+          "screen, clear of the picture and the other buttons (%s)"
+          % [[round(v) for v in b] for b in laid["buttons"]])
+    shot(browser, "watch-phone")
+
+    # The buttons are reached by keyboard as the others are: F6, then Tab to
+    # Pause, Enter presses it, and the keys are the viewer's again.
+    browser.tap("F6")
+    for _ in range(12):
+        if browser.evaluate("document.activeElement.id") == "watch-pause":
+            break
+        browser.tap("Tab")
+    browser.tap("Enter")
+    paused = browser.wait_for("window.vokarStats.watch.paused", timeout=5)
+    back = browser.evaluate("document.activeElement.id") == "screen"
+    browser.tap("Space")
+    resumed = browser.wait_for("!window.vokarStats.watch.paused", timeout=5)
+    check(paused and back and resumed, "F6 and Tab reach the viewer's Pause, Enter pauses and "
+          "gives the keys back to the picture, where Space resumes")
+
+    # A recording opened while one plays ends that one, silently, and plays.
+    first = browser.evaluate("window.vokarStats.watch.startedAt")
+    open_file(browser, recording)
+    browser.wait_for("window.vokarStats.watch.state === 'watching' && "
+                     "window.vokarStats.watch.startedAt > %r" % first, timeout=20)
+    time.sleep(0.5)
+    check(browser.evaluate("document.getElementById('ended').hidden && "
+                           "window.vokarStats.watch.screens.length > 0"),
+          "a recording opened while another plays replaces it, with no end box between")
+    click(browser, "watch-stop")
+
+    # Offline, the viewer comes from the worker's cache, which kept it when
+    # it was first fetched.
+    browser.emulate(1024, 768)
+    browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)
+    server.close()
+    browser.navigate(server.url)
+    try:
+        wait_text(browser, r"VOKAR\.GAM", timeout=20)
+        open_file(browser, recording)
+        browser.wait_for("(w => w && w.state === 'watching')(window.vokarStats.watch)",
+                         timeout=20)
+        offline = True
+    except (TimeoutError, RuntimeError):
+        offline = False
+    check(offline, "with the server gone, a recording opened plays from the offline cache")
 
     logged = [e["params"]["entry"]["text"] for e in browser.events
               if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]

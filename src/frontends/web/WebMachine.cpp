@@ -55,10 +55,10 @@ enum ToneKind { kToneStart = 0, kToneChange = 1, kToneCut = 2, kToneBeep = 3 };
 
 }  // namespace
 
-WebMachine::WebMachine() : originMs_(vokar_page_now_ms()) {}
+WebMachine::WebMachine() : lastYield_(0) {}
 
 Clocks WebMachine::now() {
-  return static_cast<Clocks>(std::floor((vokar_page_now_ms() - originMs_) / kMsPerClock));
+  return static_cast<Clocks>(std::floor(vokar_page_now_ms() / kMsPerClock));
 }
 
 TimeOfDay WebMachine::timeOfDay() {

@@ -53,10 +53,6 @@ class WebMachine : public Machine {
   ToneTicker* ticker_ = nullptr;
   ToneItems items_;
   Clocks lastYield_ = 0;
-  // The page's clock at this machine's start: the game's time, and its
-  // recording's, count from there, as a window's from its opening (the page
-  // runs one game after another on one clock).
-  double originMs_ = 0;
 };
 
 }  // namespace vokar

@@ -46,7 +46,7 @@ function(vokar_page_program target source output name exports)
     -sMODULARIZE=1 -sEXPORT_NAME=${name}
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
     -sEXPORTED_FUNCTIONS=${exports} --no-entry
-    -sEXPORTED_RUNTIME_METHODS=ccall
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     -sFILESYSTEM=0)
 endfunction()
 

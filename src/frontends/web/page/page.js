@@ -10,7 +10,7 @@
   const endedText = document.getElementById('ended-text');
   const soundButton = document.getElementById('sound');
   const draw = canvas.getContext('2d', {alpha: false});
-  const t0 = performance.now();
+  let t0 = performance.now();  // when the program that runs began
 
   const stats = {firstFrameMs: null, frames: 0, keysSeen: 0, releasesSeen: 0, ended: null,
                  waits: 0, yields: 0, lastFrameMs: null, beeps: 0};
@@ -262,7 +262,9 @@
   let savedUrl = null;
   button('save', () => {
     if (!module) return;
-    const text = module.ccall('vokar_recording', 'string', [], []);
+    // Called straight: while a game waits, ccall would take this call for the
+    // game's own, hand it the game's end and never end the game.
+    const text = module.UTF8ToString(module._vokar_recording());
     const d = new Date();
     const name = 'vokar-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
         two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.script';
@@ -695,6 +697,8 @@
   // Runs `call` (a program's promise of its status) with the keys its own;
   // the end box says `said(status)` unless the page ended it.
   function run(call, said) {
+    // Each program's clock, and its recording's times, start with it.
+    t0 = performance.now();
     playing = true;
     stats.ended = null;
     ended.hidden = true;
@@ -733,7 +737,7 @@
   function watchFile(file) {
     if (!file) return;
     viewer = viewer || import('./watch.js').then((m) => m.viewer(
-        {page, run, stopRunning, tap, button, backToGame, stats, notice}));
+        {page, run, stopRunning, tap, button, backToGame, layout, stats, notice}));
     viewer.then((v) => v.open(file), (err) => {
       viewer = null;
       notice.textContent = 'The recording cannot be watched: ' + err;

@@ -20,10 +20,11 @@ export function viewer(host) {
       'body.watching #break, body.watching #pause, body.watching #save,' +
       ' body.watching #keypad-button { display: none; }' +
       ' body.watching #keypad { visibility: hidden; }' +
-      ' #viewer { display: flex; gap: 4px; align-items: center; }' +
+      ' #viewer { display: flex; flex-wrap: wrap; justify-content: center; gap: 4px;' +
+      ' align-items: center; max-width: 100%; }' +
       ' #viewer[hidden] { display: none; }' +
       ' #viewer button { min-width: 44px; }' +
-      ' body.pad #viewer button { min-height: 44px; font-size: 16px; }' +
+      ' body.pad #viewer button { min-height: 44px; font-size: 16px; padding: 2px 8px; }' +
       ' #watch-speed { min-width: 2.5em; text-align: center; color: #fff; }';
   document.head.appendChild(style);
 
@@ -135,7 +136,9 @@ export function viewer(host) {
     // The whole file is read before anything stops or plays: a faulty one
     // leaves the game as it was.
     page.recording = bytes;
-    const why = m.ccall('vokar_watch_open', 'string', [], []);
+    // Called straight, as it may be while a recording plays (ccall would wait
+    // for that one's end, and take it for its own).
+    const why = m.UTF8ToString(m._vokar_watch_open());
     page.recording = null;
     if (why) {
       refuse(file.name, why);
@@ -147,12 +150,14 @@ export function viewer(host) {
     shown();
     box.hidden = false;
     document.body.classList.add('watching');
+    host.layout();  // the strip has grown
     host.run(() => m.ccall('vokar_watch', 'number', [], [], {async: true}), (status) => {
       watch.status = status;
       return recordedEnd(status);
     }).then(() => {
       document.body.classList.remove('watching');
       box.hidden = true;
+      host.layout();
       if (watch.state === 'watching') watch.state = watch.stopped ? 'stopped' : 'ended';
       host.backToGame();
     });
