@@ -53,7 +53,7 @@ print("transfer, gzipped: %.1f KB what the page loads (%.1f KB with the font's l
 
 # --- CPU
 def proc_cpu_ns(root_pid):
-    """CPU nanoseconds of a process and all its descendants, every thread."""
+    """CPU nanoseconds of each thread of a process and all its descendants."""
     children = {}
     for pid in os.listdir("/proc"):
         if pid.isdigit():
@@ -62,17 +62,24 @@ def proc_cpu_ns(root_pid):
             except OSError:
                 continue
             children.setdefault(ppid, []).append(int(pid))
-    total, todo = 0, [root_pid]
+    threads, todo = {}, [root_pid]
     while todo:
         pid = todo.pop()
         todo.extend(children.get(pid, []))
         try:
             for tid in os.listdir("/proc/%d/task" % pid):
                 with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                    total += int(f.read().split()[0])
+                    threads[(pid, tid)] = int(f.read().split()[0])
         except OSError:
             pass
-    return total
+    return threads
+
+
+def cpu_between(before, after):
+    """What the threads alive at the end spent since the start (a thread that
+    ended meanwhile, such as an idle offline worker's, is left out rather than
+    taking its whole past off the sum)."""
+    return sum(ns - before.get(k, 0) for k, ns in after.items())
 
 
 def measure(browser, settle, window=10.0):
@@ -82,7 +89,7 @@ def measure(browser, settle, window=10.0):
     time.sleep(window)
     m1, c1, t1 = browser.metrics(), proc_cpu_ns(browser.proc.pid), time.monotonic()
     task = (m1["TaskDuration"] - m0["TaskDuration"]) / (t1 - t0)
-    cpu = (c1 - c0) / 1e9 / (t1 - t0)
+    cpu = cpu_between(c0, c1) / 1e9 / (t1 - t0)
     return task * 100, cpu * 100
 
 
