@@ -92,8 +92,16 @@ start_game() {
   "$vokar" --window "$@" >"$tmp/out" 2>"$tmp/err" &
   game=$!
   # A sanitizer build on a loaded machine can take many seconds to show it.
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^VOKAR$' | head -1)
-  [ -n "$win" ] || fail "no window appeared; stderr: $(cat "$tmp/err")"
+  # Searched for again and again rather than once with --sync: a search
+  # that meets a window as it goes (the last game's) fails with an X error.
+  local deadline=$((SECONDS + 30))
+  win=
+  while [ -z "$win" ]; do
+    kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared; stderr: $(cat "$tmp/err")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window appeared in 30 s; stderr: $(cat "$tmp/err")"
+    win=$(xdotool search --onlyvisible --name '^VOKAR$' 2>/dev/null | head -1) || true
+    [ -n "$win" ] || sleep 0.1
+  done
   xdotool windowfocus --sync "$win" || fail "cannot focus the window"
 }
 
