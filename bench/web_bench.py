@@ -26,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import cdp  # noqa: E402
+from proc_cpu import cpu_between, threads_cpu_ns  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("build")
@@ -52,42 +53,12 @@ print("transfer, gzipped: %.1f KB what the page loads (%.1f KB with the font's l
 
 
 # --- CPU
-def proc_cpu_ns(root_pid):
-    """CPU nanoseconds of each thread of a process and all its descendants."""
-    children = {}
-    for pid in os.listdir("/proc"):
-        if pid.isdigit():
-            try:
-                ppid = int(open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                continue
-            children.setdefault(ppid, []).append(int(pid))
-    threads, todo = {}, [root_pid]
-    while todo:
-        pid = todo.pop()
-        todo.extend(children.get(pid, []))
-        try:
-            for tid in os.listdir("/proc/%d/task" % pid):
-                with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
-                    threads[(pid, tid)] = int(f.read().split()[0])
-        except OSError:
-            pass
-    return threads
-
-
-def cpu_between(before, after):
-    """What the threads alive at the end spent since the start (a thread that
-    ended meanwhile, such as an idle offline worker's, is left out rather than
-    taking its whole past off the sum)."""
-    return sum(ns - before.get(k, 0) for k, ns in after.items())
-
-
 def measure(browser, settle, window=10.0):
     settle()
     browser.call("Performance.enable")
-    m0, c0, t0 = browser.metrics(), proc_cpu_ns(browser.proc.pid), time.monotonic()
+    m0, c0, t0 = browser.metrics(), threads_cpu_ns(browser.proc.pid), time.monotonic()
     time.sleep(window)
-    m1, c1, t1 = browser.metrics(), proc_cpu_ns(browser.proc.pid), time.monotonic()
+    m1, c1, t1 = browser.metrics(), threads_cpu_ns(browser.proc.pid), time.monotonic()
     task = (m1["TaskDuration"] - m0["TaskDuration"]) / (t1 - t0)
     cpu = cpu_between(c0, c1) / 1e9 / (t1 - t0)
     return task * 100, cpu * 100

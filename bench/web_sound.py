@@ -37,6 +37,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(here), "tests", "web"))
 import cdp  # noqa: E402
 import marionette  # noqa: E402
 import pulse  # noqa: E402
+from proc_cpu import cpu_between, threads_cpu_ns  # noqa: E402
 
 RATE = 48000
 parser = argparse.ArgumentParser()
@@ -141,30 +142,6 @@ def summarise(name, runs):
         print("median tune start after its picture: %.0f ms" % statistics.median(delays))
 
 
-def tree_cpu_ns(root):
-    """CPU time used so far by `root` and every process below it."""
-    kids = {}
-    for pid in os.listdir("/proc"):
-        if pid.isdigit():
-            try:
-                with open("/proc/%s/stat" % pid) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                kids.setdefault(ppid, []).append(int(pid))
-            except (OSError, ValueError, IndexError):
-                pass
-    total, todo = 0, [root]
-    while todo:
-        pid = todo.pop()
-        todo += kids.get(pid, [])
-        try:
-            for task in os.listdir("/proc/%d/task" % pid):
-                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
-
-
 def idle_firefox():
     results = {"sound on (awake)": [], "sound off (asleep)": [], "empty page": []}
     for _ in range(args.runs):
@@ -184,10 +161,10 @@ def idle_firefox():
                         b.evaluate("document.getElementById('sound').click()")
                         time.sleep(1)
                 state = b.evaluate("window.vokarStats ? window.vokarStats.audio : 'none'")
-                t0, c0 = time.monotonic(), tree_cpu_ns(b.proc.pid)
+                t0, c0 = time.monotonic(), threads_cpu_ns(b.proc.pid)
                 time.sleep(10)
-                c1, t1 = tree_cpu_ns(b.proc.pid), time.monotonic()
-                results[name].append((c1 - c0) / 1e9 / (t1 - t0) * 100)
+                c1, t1 = threads_cpu_ns(b.proc.pid), time.monotonic()
+                results[name].append(cpu_between(c0, c1) / 1e9 / (t1 - t0) * 100)
                 print("%s (audio %s): %.2f %% of a core" % (name, state, results[name][-1]))
             finally:
                 b.close()
