@@ -3,10 +3,12 @@
 - the gzipped size of what the page loads (and of the whole site), and of
   what the server actually sent on a first visit (offline worker included);
 - the time from navigation to the first drawn title frame, headless Chromium;
-- the CPU while the menu and the title wait, beside an empty page with one
-  canvas: DevTools Performance.getMetrics TaskDuration over 10 s, and the
-  browser's processes' CPU from /proc/PID/task/*/schedstat over the same 10 s;
-  the menu twice, soon after the load and once the browser has settled.
+- the CPU while the title and the menu wait, beside an empty page with one
+  canvas in the same windows after its load: DevTools Performance.getMetrics
+  TaskDuration, and the browser's processes' CPU from
+  /proc/PID/task/*/schedstat; on a first visit (the title, the menu soon
+  after, at 32-42 s and at rest at 60-90 s) and on a second visit of the same
+  browser (the title and the menu again).
 Runs alternate page and reference; medians and ratios are printed. With
 --before OTHER_BUILD_WEB_DIR another build of the page (an earlier commit's)
 runs in the same rounds, and its figures are printed beside.
@@ -103,42 +105,65 @@ if args.before:
     pages.insert(0, ("before", os.path.join(os.path.abspath(args.before), "site")))
 servers = {name: LoggedServer(where) for name, where in pages}
 ref_server = cdp.Server(empty)
-results = {"empty-early": [], "empty-later": [], "empty-settled": []}
-for name, _ in pages:
-    for k in ("menu", "settled", "title", "first", "served"):
+# The windows of one visit, each measured on the page and on the empty page:
+# (key, label, how to get there from the last window's end, its length).
+# The first visit's windows hold the browser's one-time work after a load
+# (its caches written out, the offline worker installed and stopped), the
+# later ones show the page at rest, and a second visit (the offline worker
+# in place, the program's compiled code cached) shows the title and the menu
+# as a returning player meets them.
+WINDOWS = [("title", "title waiting, 2-9 s", 2, 7.0),
+           ("menu", "menu waiting, 12-22 s", 3, 10.0),
+           ("settled", "menu, 32-42 s", 10, 10.0),
+           ("rest", "menu, 60-90 s", 18, 30.0),
+           ("title2", "second visit, title 2-9 s", None, 7.0),
+           ("menu2", "second visit, menu 12-22 s", 3, 10.0)]
+results = {}
+for name in [n for n, _ in pages] + ["empty"]:
+    for k, *_ in WINDOWS:
         results[name + "-" + k] = []
+    results[name + "-first"] = []
+    results[name + "-served"] = []
+
+
+def visit(b, url, name, is_page):
+    """Loads `url` and measures every window of WINDOWS on it, reloading it
+    where a window asks for the second visit."""
+    def load():
+        b.navigate(url)
+        if is_page:
+            b.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
+        else:
+            b.wait_for("document.readyState === 'complete'")
+    load()
+    if is_page:
+        results[name + "-first"].append(b.evaluate("window.vokarStats.firstFrameMs"))
+    for key, _, pause, length in WINDOWS:
+        if pause is None:
+            if is_page:
+                results[name + "-served"].append(servers[name].served_gz())
+            load()
+            pause = 2
+
+        def settle():
+            if is_page and key.startswith("menu"):
+                b.tap("F1")  # the title's wait ends; the level menu waits
+            time.sleep(pause)  # the sound's context suspends itself after 1 s of silence
+        results[name + "-" + key].append(measure(b, settle, length))
+
+
 try:
     for r in range(runs):
         for name, _ in pages:
-            # The page: the title's wait right after the first frame, then the menu's.
             b = cdp.Browser()
-            server = servers[name]
             try:
-                server.served_gz()
-                b.navigate(server.url)
-                b.wait_for("window.vokarStats && window.vokarStats.firstFrameMs !== null")
-                results[name + "-first"].append(b.evaluate("window.vokarStats.firstFrameMs"))
-                # The title stands 10 s: measure 7 s of it, from 2 s after its frame.
-                results[name + "-title"].append(measure(b, lambda: time.sleep(2), 7.0))
-
-                def to_menu():
-                    b.tap("F1")
-                    time.sleep(3)  # the sound's context suspends itself after 1 s of silence
-                results[name + "-menu"].append(measure(b, to_menu))
-                # Still at the menu, once the browser is done with the load's
-                # aftermath (its caches, the offline worker's install).
-                results[name + "-settled"].append(measure(b, lambda: time.sleep(10)))
-                results[name + "-served"].append(server.served_gz())
+                servers[name].served_gz()
+                visit(b, servers[name].url, name, True)
             finally:
                 b.close()
         b = cdp.Browser()
         try:
-            b.navigate(ref_server.url)
-            b.wait_for("document.readyState === 'complete'")
-            # The same windows after loading as the page's two.
-            results["empty-early"].append(measure(b, lambda: time.sleep(2), 7.0))
-            results["empty-later"].append(measure(b, lambda: time.sleep(3)))
-            results["empty-settled"].append(measure(b, lambda: time.sleep(10)))
+            visit(b, ref_server.url, "empty", False)
         finally:
             b.close()
 finally:
@@ -157,19 +182,14 @@ for name, _ in pages:
              ", ".join("%.0f" % v for v in results[name + "-first"])))
     print("%s: a first visit fetched %.1f KB gzipped (median; the offline worker's files "
           "included)" % (name, statistics.median(results[name + "-served"]) / 1024))
-print("%-28s %18s %22s" % ("idle CPU (median of %d)" % runs, "TaskDuration %",
-                           "schedstat % of a core"))
-rows = [("empty-early", "empty page, 2-9 s"), ("empty-later", "empty page, 12-22 s"),
-        ("empty-settled", "empty page, 32-42 s")]
-for name, _ in pages:
-    rows += [(name + "-title", name + ", title waiting"), (name + "-menu", name + ", menu waiting"),
-             (name + "-settled", name + ", menu, 32-42 s")]
-for key, label in rows:
-    print("%-28s %18.4f %22.3f" % (label, med(results[key], 0), med(results[key], 1)))
-for name, _ in pages:
-    for key, ref, label in ((name + "-title", "empty-early", "title"),
-                            (name + "-menu", "empty-later", "menu"),
-                            (name + "-settled", "empty-settled", "menu at 32-42 s")):
-        print("ratio %s %s / empty page: TaskDuration %.2f, schedstat %.2f"
-              % (name, label, med(results[key], 0) / max(med(results[ref], 0), 1e-9),
-                 med(results[key], 1) / max(med(results[ref], 1), 1e-9)))
+names = [n for n, _ in pages] + ["empty"]
+print("idle CPU, median of %d: TaskDuration %% / schedstat %% of a core, and the ratio of"
+      " schedstat to the empty page's" % runs)
+print("%-28s" % "window" + "".join("%24s" % n for n in names))
+for key, label, *_ in WINDOWS:
+    cells = []
+    for n in names:
+        task, cpu = med(results[n + "-" + key], 0), med(results[n + "-" + key], 1)
+        ratio = cpu / max(med(results["empty-" + key], 1), 1e-9)
+        cells.append("%.4f / %.3f" % (task, cpu) + ("" if n == "empty" else " (%.2fx)" % ratio))
+    print("%-28s" % label + "".join("%24s" % c for c in cells))
