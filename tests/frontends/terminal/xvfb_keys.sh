@@ -28,7 +28,7 @@ trap cleanup EXIT
 mkdir -p "$WORK/home" "$WORK/config" "$WORK/cache" "$WORK/data"
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache XDG_DATA_HOME=$WORK/data
 FONT="DejaVu Sans Mono"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset 3>"$WORK/display" 2>/dev/null &
 pids+=("$!")
 for ((i = 0; i < 50; i++)); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$WORK/display")

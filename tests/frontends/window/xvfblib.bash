@@ -30,7 +30,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 5 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 5>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: a server that resets once its last client has gone (one game
+# ended, the next not yet connected) can refuse or stall the next game.
+Xvfb -displayfd 5 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp -noreset \
+  5>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break
