@@ -106,7 +106,8 @@ if args.before:
 servers = {name: LoggedServer(where) for name, where in pages}
 ref_server = cdp.Server(empty)
 # The windows of one visit, each measured on the page and on the empty page:
-# (key, label, how to get there from the last window's end, its length).
+# (key, label, seconds from the last window's end to its start, its length);
+# a pause of None reloads the page first and starts 2 s after its first frame.
 # The first visit's windows hold the browser's one-time work after a load
 # (its caches written out, the offline worker installed and stopped), the
 # later ones show the page at rest, and a second visit (the offline worker
@@ -118,12 +119,8 @@ WINDOWS = [("title", "title waiting, 2-9 s", 2, 7.0),
            ("rest", "menu, 60-90 s", 18, 30.0),
            ("title2", "second visit, title 2-9 s", None, 7.0),
            ("menu2", "second visit, menu 12-22 s", 3, 10.0)]
-results = {}
-for name in [n for n, _ in pages] + ["empty"]:
-    for k, *_ in WINDOWS:
-        results[name + "-" + k] = []
-    results[name + "-first"] = []
-    results[name + "-served"] = []
+names = [n for n, _ in pages] + ["empty"]
+results = {n + "-" + k: [] for n in names for k in [w[0] for w in WINDOWS] + ["first", "served"]}
 
 
 def visit(b, url, name, is_page):
@@ -182,7 +179,6 @@ for name, _ in pages:
              ", ".join("%.0f" % v for v in results[name + "-first"])))
     print("%s: a first visit fetched %.1f KB gzipped (median; the offline worker's files "
           "included)" % (name, statistics.median(results[name + "-served"]) / 1024))
-names = [n for n, _ in pages] + ["empty"]
 print("idle CPU, median of %d: TaskDuration %% / schedstat %% of a core, and the ratio of"
       " schedstat to the empty page's" % runs)
 print("%-28s" % "window" + "".join("%24s" % n for n in names))
